@@ -1,0 +1,74 @@
+#pragma once
+
+#include "common/Prompts.h"
+
+#include <deque>
+
+namespace trendmill {
+
+// A Prompts that records everything it is asked and answers from queues.
+// When a queue is empty, confirmations answer `defaultAnswer`, input boxes and
+// file dialogs are cancelled.
+class ScriptedPrompts : public Prompts {
+public:
+    struct Question {
+        std::string text;
+        Buttons buttons;
+        std::optional<ScreenPos> pos;
+    };
+
+    std::vector<std::string> errors;
+    std::vector<std::string> messages;
+    std::vector<Question> questions;
+    std::vector<std::string> inputCaptions;
+
+    std::deque<Answer> answers;
+    std::deque<std::optional<std::string>> inputs;
+    std::deque<std::vector<std::string>> openResults;
+    std::deque<std::optional<std::string>> saveResults;
+    Answer defaultAnswer = Answer::Yes;
+
+    void showError(const std::string& text) override { errors.push_back(text); }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+
+    Answer confirm(const std::string& text, Buttons buttons, BoxIcon, std::optional<ScreenPos> pos) override
+    {
+        questions.push_back({text, buttons, pos});
+        if (answers.empty())
+            return defaultAnswer;
+        Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+
+    std::optional<std::string> inputBox(const std::string& caption, const std::string&,
+                                        const std::string&) override
+    {
+        inputCaptions.push_back(caption);
+        if (inputs.empty())
+            return std::nullopt;
+        auto v = inputs.front();
+        inputs.pop_front();
+        return v;
+    }
+
+    std::vector<std::string> openFiles(const std::string&, const std::string&, bool) override
+    {
+        if (openResults.empty())
+            return {};
+        auto v = openResults.front();
+        openResults.pop_front();
+        return v;
+    }
+
+    std::optional<std::string> saveFile(const std::string&, const std::string&, const std::string&) override
+    {
+        if (saveResults.empty())
+            return std::nullopt;
+        auto v = saveResults.front();
+        saveResults.pop_front();
+        return v;
+    }
+};
+
+} // namespace trendmill

@@ -1,0 +1,23 @@
+#include "store/Codes.h"
+
+namespace trendmill {
+
+std::string padCode(std::string_view text)
+{
+    std::string r(text);
+    if (r.size() < size_t(kCodeWidth))
+        r.append(size_t(kCodeWidth) - r.size(), ' ');
+    return r;
+}
+
+bool isSafeMarketCode(std::string_view code)
+{
+    if (code.empty() || code == "." || code.find("..") != std::string_view::npos)
+        return false;
+    for (unsigned char ch : code)
+        if (ch < 0x20 || ch == 0x7f || ch == '/' || ch == '\\')
+            return false;
+    return true;
+}
+
+} // namespace trendmill

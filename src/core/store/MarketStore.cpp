@@ -1,0 +1,193 @@
+#include "store/MarketStore.h"
+
+#include "common/Text.h"
+
+#include <utility>
+
+namespace trendmill {
+
+void MarketSlot::clearData()
+{
+    codes.clear();
+    series.clear();
+    days.clear();
+    delisted = 0;
+}
+
+void MarketStore::resizeSlots(int n) { slots.resize(size_t(n < 0 ? 0 : n)); }
+
+std::string MarketStore::marketCodeOfSlot(int slot) const
+{
+    int key = slots[size_t(slot)].key;
+    if (key < 0 || key >= int(known.size()))
+        return std::string();
+    return known[size_t(key)].code;
+}
+
+std::string MarketStore::marketFileCode(int slot) const { return trimRight(marketCodeOfSlot(slot)); }
+
+std::string MarketStore::marketAffix(int slot) const { return marketFileCode(slot) + ' '; }
+
+std::string MarketStore::displayName(std::string_view paddedCode, const std::string& affix) const
+{
+    std::string code = trimRight(paddedCode);
+    if (!affixOn)
+        return code;
+    if (affixPrefix)
+        return affix + code;
+    // Suffix: share code, space, market code.
+    return code + ' ' + affix.substr(0, affix.size() - 1);
+}
+
+std::string MarketStore::displayName(int slot, int pos) const
+{
+    return displayName(slots[size_t(slot)].codeAt(pos), marketAffix(slot));
+}
+
+std::pair<std::string, std::string> MarketStore::splitDisplayName(std::string_view text) const
+{
+    std::string market, share;
+    size_t at = affixPrefix ? text.find(' ') : text.rfind(' ');
+    if (at == std::string_view::npos) {
+        share = std::string(text);
+    } else if (affixPrefix) {
+        market = std::string(text.substr(0, at));
+        share = std::string(text.substr(at + 1));
+    } else {
+        share = std::string(text.substr(0, at));
+        market = std::string(text.substr(at + 1));
+    }
+    return {padCode(market), padCode(share)};
+}
+
+int MarketStore::positionOfCode(const MarketSlot& s, std::string_view paddedCode)
+{
+    if (paddedCode.size() != size_t(kCodeWidth))
+        return -1;
+    const int n = s.shareCount();
+    const char* base = s.codes.data();
+    for (int i = 0; i < n; ++i)
+        if (std::string_view(base + size_t(i) * kCodeWidth, kCodeWidth) == paddedCode)
+            return i;
+    return -1;
+}
+
+ShareRef MarketStore::findShare(std::string_view name) const
+{
+    if (slots.empty())
+        return {};
+    if (affixOn) {
+        auto [market, share] = splitDisplayName(name);
+        int key = keyOfMarket(market);
+        if (key < 0)
+            return {};
+        int slot = slotOfMarket(key);
+        if (slot < 0)
+            return {};
+        int pos = positionOfCode(slots[size_t(slot)], share);
+        if (pos < 0)
+            return {};
+        return {slot, pos};
+    }
+    std::string padded = padCode(name);
+    for (int slot = slotCount() - 1; slot >= 0; --slot) {
+        int pos = positionOfCode(slots[size_t(slot)], padded);
+        if (pos >= 0)
+            return {slot, pos};
+    }
+    return {};
+}
+
+int MarketStore::keyOfMarket(std::string_view paddedCode) const
+{
+    for (size_t i = 0; i < known.size(); ++i)
+        if (known[i].code == paddedCode)
+            return int(i);
+    return -1;
+}
+
+int MarketStore::slotOfMarket(int key) const
+{
+    for (int slot = slotCount() - 1; slot >= 0; --slot)
+        if (slots[size_t(slot)].key == key)
+            return slot;
+    return -1;
+}
+
+bool MarketStore::marketTicked(int slot) const
+{
+    int key = slots[size_t(slot)].key;
+    if (key < 0 || key >= int(known.size()))
+        return false;
+    return known[size_t(key)].ticked;
+}
+
+bool MarketStore::anyMarketModified() const
+{
+    for (const auto& s : slots)
+        if (s.modified)
+            return true;
+    return false;
+}
+
+std::string MarketStore::formatDayDate(int slot, int dayIndex) const
+{
+    return trendmill::formatDayDate(slots[size_t(slot)].days[size_t(dayIndex)]);
+}
+
+void MarketStore::deleteShare(int slot, int pos)
+{
+    MarketSlot& s = slots[size_t(slot)];
+    if (pos < 0 || pos >= s.shareCount())
+        return;
+    s.series.erase(s.series.begin() + pos);
+    s.codes.erase(size_t(pos) * kCodeWidth, kCodeWidth);
+}
+
+static void swapShares(MarketSlot& s, int a, int b)
+{
+    if (a == b)
+        return;
+    std::swap(s.series[size_t(a)], s.series[size_t(b)]);
+    for (int k = 0; k < kCodeWidth; ++k)
+        std::swap(s.codes[size_t(a) * kCodeWidth + size_t(k)], s.codes[size_t(b) * kCodeWidth + size_t(k)]);
+}
+
+static float lastPrice(const std::vector<float>& series) { return series.empty() ? 0.0f : series.back(); }
+
+void MarketStore::regroupDelisted(int slot)
+{
+    MarketSlot& s = slots[size_t(slot)];
+    // Delisted shares that are quoted again go back to the live shares.
+    const int startD = s.delisted;
+    for (int i = 1; i <= startD && i < s.shareCount(); ++i) {
+        if (lastPrice(s.series[size_t(i)]) > 0) {
+            swapShares(s, i, s.delisted);
+            s.delisted--;
+        }
+    }
+    // Live shares without a positive last price join the delisted block;
+    // shares without any prices are dropped.
+    for (int i = s.delisted + 1; i < s.shareCount(); ++i) {
+        if (s.series[size_t(i)].empty()) {
+            // The last share moves in here and is looked at in its turn, so no
+            // empty or unquoted share slips through into the live block.
+            int last = s.shareCount() - 1;
+            if (i != last) {
+                s.series[size_t(i)] = std::move(s.series[size_t(last)]);
+                s.codes.replace(size_t(i) * kCodeWidth, kCodeWidth, s.codes, size_t(last) * kCodeWidth,
+                                kCodeWidth);
+            }
+            s.series.pop_back();
+            s.codes.resize(size_t(last) * kCodeWidth);
+            --i;
+        } else if (s.series[size_t(i)].back() > 0) {
+            // live
+        } else {
+            s.delisted++;
+            swapShares(s, i, s.delisted);
+        }
+    }
+}
+
+} // namespace trendmill
