@@ -34,6 +34,9 @@ public:
     // A plain message with an OK button.
     virtual void showMessage(const std::string& text) { showError(text); }
 
+    // A warning: warning icon, one OK button.
+    virtual void showWarning(const std::string& text) { showMessage(text); }
+
     virtual Answer confirm(const std::string& text, Buttons buttons, BoxIcon icon = BoxIcon::Question,
                            std::optional<ScreenPos> pos = std::nullopt) = 0;
 

@@ -19,6 +19,7 @@ public:
 
     std::vector<std::string> errors;
     std::vector<std::string> messages;
+    std::vector<std::string> warnings;
     std::vector<Question> questions;
     std::vector<std::string> inputCaptions;
 
@@ -30,6 +31,7 @@ public:
 
     void showError(const std::string& text) override { errors.push_back(text); }
     void showMessage(const std::string& text) override { messages.push_back(text); }
+    void showWarning(const std::string& text) override { warnings.push_back(text); }
 
     Answer confirm(const std::string& text, Buttons buttons, BoxIcon, std::optional<ScreenPos> pos) override
     {
