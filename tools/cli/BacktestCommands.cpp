@@ -25,7 +25,7 @@ struct Page {
     ReportSubject subject;
 };
 
-const std::set<std::string> kValued = {"--range", "--end",     "--a",      "--b",      "--kind",
+const std::set<std::string> kValued = {"--range", "--end",     "--a",       "--b",      "--kind",
                                        "--type",  "--min-bet", "--max-bet", "--margin", "--spread"};
 
 Page readPage(Context& ctx, const Args& args)
@@ -113,11 +113,13 @@ void writeMap(const std::string& file, const GreyImage& img)
 
 int optimiseCommand(Context& ctx, const std::vector<std::string>& words)
 {
-    Args args(words, [] {
-        auto v = kValued;
-        v.insert({"--matrix", "--map"});
-        return v;
-    }(), {"--spread-bet", "--list-trades"});
+    Args args(words,
+              [] {
+                  auto v = kValued;
+                  v.insert({"--matrix", "--map"});
+                  return v;
+              }(),
+              {"--spread-bet", "--list-trades"});
     Page page = readPage(ctx, args);
 
     float minBet = 1.0f;
@@ -157,7 +159,8 @@ const char* const kOptions = "[--range 0-7] [--end E] [--kind simple|exp] [--typ
                              "[--min-bet TEXT] [--max-bet N] [--margin N] [--spread N] [--list-trades]";
 
 const std::string kBacktestUsage = std::string("backtest MARKET CODE [--a N] [--b N] ") + kOptions;
-const std::string kOptimiseUsage = std::string("optimise MARKET CODE ") + kOptions + " [--matrix FILE] [--map FILE.pgm]";
+const std::string kOptimiseUsage =
+    std::string("optimise MARKET CODE ") + kOptions + " [--matrix FILE] [--map FILE.pgm]";
 
 Registrar backtest("backtest", kBacktestUsage.c_str(), backtestCommand);
 Registrar optimise("optimise", kOptimiseUsage.c_str(), optimiseCommand);

@@ -59,15 +59,13 @@ int graphCommand(Context& ctx, const std::vector<std::string>& words)
             const TGraphPoint& p = model.points()[size_t(j)];
             ctx.out << j << '\t' << shortestFloat(p.price) << '\t'
                     << (first > 0 && j >= averageStart(first, w.first) ? shortestFloat(p.avg1) : "-") << '\t'
-                    << (avg.twoAverages() && j >= averageStart(avg.b, w.first) ? shortestFloat(p.avg2) : "-")
-                    << '\n';
+                    << (avg.twoAverages() && j >= averageStart(avg.b, w.first) ? shortestFloat(p.avg2) : "-") << '\n';
         }
     }
     return 0;
 }
 
-Registrar graph("graph",
-                "graph MARKET CODE [--range 0-7] [--end E] [--a N] [--b N] [--kind simple|exp] [--points]",
+Registrar graph("graph", "graph MARKET CODE [--range 0-7] [--end E] [--a N] [--b N] [--kind simple|exp] [--points]",
                 graphCommand);
 
 } // namespace

@@ -172,8 +172,7 @@ BacktestResult getResults(const TGraphArray& points, const GraphWindow& window, 
     BacktestResult r;
     float minBet = 1.0f;
     if (setup.bet.spreadBet) {
-        MinimumBet checked =
-            checkMinimumBet(setup.bet, prompts, report ? report->decimalSeparator : '.');
+        MinimumBet checked = checkMinimumBet(setup.bet, prompts, report ? report->decimalSeparator : '.');
         minBet = checked.value;
         r.minBetText = checked.correctedText;
     }

@@ -15,8 +15,14 @@ namespace trendmill {
 
 // The items of the trade type list, by index.
 enum class TradeType { LongOnly = 0, ShortOnly = 1, LongAndShort = 2 };
-inline bool allowsLong(TradeType t) { return t != TradeType::ShortOnly; }
-inline bool allowsShort(TradeType t) { return t != TradeType::LongOnly; }
+inline bool allowsLong(TradeType t)
+{
+    return t != TradeType::ShortOnly;
+}
+inline bool allowsShort(TradeType t)
+{
+    return t != TradeType::LongOnly;
+}
 
 // The spread-betting controls of the Backtest page.
 struct BetOptions {

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -54,50 +56,104 @@ void rankPairs(const ResultMatrix& matrix, const std::vector<int>& rows, int bma
         }
 }
 
-// First position k in [from, last] where the first column crosses the second
-// (downward: x < y; upward: x > y), or last + 1. Equal values never cross.
-template <bool Downward>
-int findCross(const float* x, const float* y, int from, int last)
-{
-    int i = from;
+// Where one column of a pair lies below and above the other, one bit per
+// offset: lt bit k is x[k] < y[k], gt bit k is x[k] > y[k] (equal values set
+// neither, so they never cross). Built in one pass over both columns; the
+// walk then jumps from crossing to crossing.
+class CrossMasks {
 #if defined(__SSE2__)
-    for (; i + 16 <= last + 1; i += 16) {
-        __m128 m0, m1, m2, m3;
-        if constexpr (Downward) {
-            m0 = _mm_cmplt_ps(_mm_loadu_ps(x + i), _mm_loadu_ps(y + i));
-            m1 = _mm_cmplt_ps(_mm_loadu_ps(x + i + 4), _mm_loadu_ps(y + i + 4));
-            m2 = _mm_cmplt_ps(_mm_loadu_ps(x + i + 8), _mm_loadu_ps(y + i + 8));
-            m3 = _mm_cmplt_ps(_mm_loadu_ps(x + i + 12), _mm_loadu_ps(y + i + 12));
-        } else {
-            m0 = _mm_cmpgt_ps(_mm_loadu_ps(x + i), _mm_loadu_ps(y + i));
-            m1 = _mm_cmpgt_ps(_mm_loadu_ps(x + i + 4), _mm_loadu_ps(y + i + 4));
-            m2 = _mm_cmpgt_ps(_mm_loadu_ps(x + i + 8), _mm_loadu_ps(y + i + 8));
-            m3 = _mm_cmpgt_ps(_mm_loadu_ps(x + i + 12), _mm_loadu_ps(y + i + 12));
-        }
-        if (_mm_movemask_ps(_mm_or_ps(_mm_or_ps(m0, m1), _mm_or_ps(m2, m3))) != 0)
-            break;
+    // Four comparison results (all ones or zero per lane) as 16 bits, lane order kept.
+    static unsigned bits16(__m128 c0, __m128 c1, __m128 c2, __m128 c3)
+    {
+        const __m128i a = _mm_packs_epi32(_mm_castps_si128(c0), _mm_castps_si128(c1));
+        const __m128i b = _mm_packs_epi32(_mm_castps_si128(c2), _mm_castps_si128(c3));
+        return unsigned(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
     }
 #endif
-    for (; i <= last; ++i)
-        if (Downward ? x[i] < y[i] : x[i] > y[i])
-            return i;
-    return last + 1;
-}
+
+  public:
+    void build(const float* x, const float* y, int from, int last)
+    {
+        const size_t words = size_t(last) / 64 + 1;
+        if (m_lt.size() < words) {
+            m_lt.resize(words);
+            m_gt.resize(words);
+        }
+        m_lastWord = int(words) - 1;
+        m_last = last;
+        int k = from & ~63;
+        const int fullEnd = (last + 1) & ~63; // whole words below this offset
+#if defined(__SSE2__)
+        for (; k < fullEnd; k += 64) {
+            uint64_t lt = 0, gt = 0;
+            for (int g = 0; g < 4; ++g) {
+                const float* xs = x + k + 16 * g;
+                const float* ys = y + k + 16 * g;
+                const __m128 x0 = _mm_loadu_ps(xs), x1 = _mm_loadu_ps(xs + 4);
+                const __m128 x2 = _mm_loadu_ps(xs + 8), x3 = _mm_loadu_ps(xs + 12);
+                const __m128 y0 = _mm_loadu_ps(ys), y1 = _mm_loadu_ps(ys + 4);
+                const __m128 y2 = _mm_loadu_ps(ys + 8), y3 = _mm_loadu_ps(ys + 12);
+                lt |= uint64_t(bits16(_mm_cmplt_ps(x0, y0), _mm_cmplt_ps(x1, y1), _mm_cmplt_ps(x2, y2),
+                                      _mm_cmplt_ps(x3, y3)))
+                      << (16 * g);
+                gt |= uint64_t(bits16(_mm_cmplt_ps(y0, x0), _mm_cmplt_ps(y1, x1), _mm_cmplt_ps(y2, x2),
+                                      _mm_cmplt_ps(y3, x3)))
+                      << (16 * g);
+            }
+            m_lt[size_t(k >> 6)] = lt;
+            m_gt[size_t(k >> 6)] = gt;
+        }
+#endif
+        for (; k <= last; k += 64) {
+            uint64_t lt = 0, gt = 0;
+            const int n = std::min(64, last - k + 1);
+            for (int t = 0; t < n; ++t) {
+                lt |= uint64_t(x[k + t] < y[k + t]) << t;
+                gt |= uint64_t(x[k + t] > y[k + t]) << t;
+            }
+            m_lt[size_t(k >> 6)] = lt;
+            m_gt[size_t(k >> 6)] = gt;
+        }
+    }
+
+    // First offset from `from` on where x < y (downward) or x > y, or last + 1.
+    int next(bool downward, int from) const
+    {
+        if (from > m_last)
+            return m_last + 1;
+        const std::vector<uint64_t>& bits = downward ? m_lt : m_gt;
+        int w = from >> 6;
+        uint64_t word = bits[size_t(w)] & (~uint64_t(0) << (from & 63));
+        while (word == 0) {
+            if (++w > m_lastWord)
+                return m_last + 1;
+            word = bits[size_t(w)];
+        }
+        return (w << 6) + std::countr_zero(word);
+    }
+
+  private:
+    std::vector<uint64_t> m_lt;
+    std::vector<uint64_t> m_gt;
+    int m_lastWord = 0;
+    int m_last = 0;
+};
 
 // The engine walk of one pair over columns that hold the window F..E at
 // offsets 0..last: the same decisions as the step-by-step walk, taken at the
 // crossings only.
 float pairValue(const float* p, const float* x, const float* y, int start, int last, int lastPosition,
-                const EngineParams& params)
+                const EngineParams& params, CrossMasks& masks)
 {
     TradeBook book(params, lastPosition);
     int i = start;
     if (i < last) {
+        masks.build(x, y, i + 1, last);
         auto price = [p](int k) { return p[k]; };
         bool above = x[i] > y[i];
         int entry = -1;
         for (;;) {
-            i = above ? findCross<true>(x, y, i + 1, last) : findCross<false>(x, y, i + 1, last);
+            i = masks.next(above, i + 1);
             if (i > last)
                 break;
             bool closed = false;
@@ -125,8 +181,7 @@ float pairValue(const float* p, const float* x, const float* y, int start, int l
     return book.value();
 }
 
-template <class Fn>
-void onThreads(int threads, Fn&& fn)
+template <class Fn> void onThreads(int threads, Fn&& fn)
 {
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t)
@@ -191,8 +246,8 @@ OptimiserOutcome findProfits(const OptimiserJob& job, ResultMatrix& matrix, cons
         onThreads(std::min(threads, std::max(1, bmax - 1)), [&] {
             for (int n = next++; n <= bmax; n = next++) {
                 float* col = columns.data() + stride * size_t(n);
-                computeAverage([&](int j) { return prices[size_t(j)]; },
-                               [&](int j) -> float& { return col[j - F]; }, n, F, E, job.kind);
+                computeAverage([&](int j) { return prices[size_t(j)]; }, [&](int j) -> float& { return col[j - F]; }, n,
+                               F, E, job.kind);
             }
         });
     }
@@ -200,13 +255,14 @@ OptimiserOutcome findProfits(const OptimiserJob& job, ResultMatrix& matrix, cons
     auto column = [&](int n) { return n == 1 ? p : columns.data() + stride * size_t(n); };
 
     auto row = [&](int a) {
+        thread_local CrossMasks masks;
         for (int b = bounds.bmax; b >= a + 1; --b) {
             int start = averageStart(b, F);
             if (start == 0)
                 start = 1;
-            const float r = pairValue(p, column(a), column(b), start - F, last, E, job.params);
-            matrix.set(a, b, r);
-            matrix.set(b, a, r);
+            // Only this row's own cells: the mirrored cells of neighbouring
+            // rows share cache lines, so they are filled after the threads end.
+            matrix.set(a, b, pairValue(p, column(a), column(b), start - F, last, E, job.params, masks));
         }
     };
 
@@ -238,6 +294,9 @@ OptimiserOutcome findProfits(const OptimiserJob& job, ResultMatrix& matrix, cons
         row(1);
         rows.push_back(1);
     }
+    for (int a : rows)
+        for (int b = bounds.bmax; b >= a + 1; --b)
+            matrix.set(b, a, matrix.at(a, b));
     rankPairs(matrix, rows, bounds.bmax, out);
     return out;
 }

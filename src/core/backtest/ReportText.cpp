@@ -79,9 +79,15 @@ std::string moneyText(double value, char sep)
     return (negative && !zero ? "-" : "") + ip + sep + fp;
 }
 
-std::string percentText(double value, char sep) { return moneyText(value * 100.0, sep) + "%"; }
+std::string percentText(double value, char sep)
+{
+    return moneyText(value * 100.0, sep) + "%";
+}
 
-std::string dayCountText(int days) { return std::to_string(days) + (days == 1 ? " day" : " days"); }
+std::string dayCountText(int days)
+{
+    return std::to_string(days) + (days == 1 ? " day" : " days");
+}
 
 std::optional<double> parseDecimal(std::string_view text, char sep)
 {

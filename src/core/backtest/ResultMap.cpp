@@ -39,8 +39,7 @@ GreyImage resultMap(const ResultMatrix& matrix, const OptimiserOutcome& outcome)
         const int bmax = std::min(outcome.bounds.bmax, ResultMatrix::kSize - 1);
         for (int a = bmax; a >= 1; --a)
             for (int b = bmax; b >= 1; --b) {
-                const double level =
-                    std::nearbyint((double(matrix.at(a, b)) - double(outcome.worst)) * 255.0 / spread);
+                const double level = std::nearbyint((double(matrix.at(a, b)) - double(outcome.worst)) * 255.0 / spread);
                 const int x = 25 + b;
                 const int y = 203 - a;
                 if (x < img.width && y >= 0)
@@ -60,7 +59,10 @@ std::vector<MapLabel> resultMapLabels()
     return labels;
 }
 
-bool inResultMapHotArea(int x, int y) { return x >= 26 && x <= 225 && y >= 4 && y <= 202; }
+bool inResultMapHotArea(int x, int y)
+{
+    return x >= 26 && x <= 225 && y >= 4 && y <= 202;
+}
 
 GaugeReading updateGauge(const ResultMatrix& matrix, int x, int y, char decimalSeparator)
 {
@@ -72,6 +74,9 @@ GaugeReading updateGauge(const ResultMatrix& matrix, int x, int y, char decimalS
     return g;
 }
 
-GaugeTipPlace gaugeTipPlace(int x, int y, int tipWidth) { return {x - tipWidth / 2, y < 31 ? y + 10 : y - 35}; }
+GaugeTipPlace gaugeTipPlace(int x, int y, int tipWidth)
+{
+    return {x - tipWidth / 2, y < 31 ? y + 10 : y - 35};
+}
 
 } // namespace trendmill

@@ -9,7 +9,7 @@ namespace trendmill {
 // The running accounts of a walk: shared by the report path and the
 // optimiser's fast path so that both close positions with the same arithmetic.
 class TradeBook {
-public:
+  public:
     TradeBook(const EngineParams& params, int lastPosition) : m_params(params)
     {
         if (params.spreadBet) {
@@ -34,7 +34,8 @@ public:
         float r;
         const float stakeUsed = m_stake;
         if (m_params.spreadBet) {
-            const double points = isLong ? double(exitPrice) - double(entryPrice) : double(entryPrice) - double(exitPrice);
+            const double points =
+                isLong ? double(exitPrice) - double(entryPrice) : double(entryPrice) - double(exitPrice);
             r = float((points - double(m_params.spread)) * double(m_stake));
             m_total = m_total + r;
         } else {
@@ -81,8 +82,8 @@ public:
         o.shortest = m_shortest;
     }
 
-private:
-    const EngineParams& m_params;
+  private:
+    const EngineParams m_params;
     int m_trades = 0;
     int m_wins = 0;
     float m_total = 0.0f;
@@ -96,8 +97,7 @@ private:
 
 // The price a position is closed at: the day's price, or on a day without a
 // price the last price the share had since the position opened.
-template <class Price>
-inline float exitPrice(Price&& price, int entry, int exit)
+template <class Price> inline float exitPrice(Price&& price, int entry, int exit)
 {
     for (int k = exit; k > entry; --k) {
         float p = price(k);

@@ -5,7 +5,10 @@
 namespace trendmill {
 
 // First position of the window F..E at which an average of period n has a value.
-inline int averageStart(int n, int first) { return n - 1 > first ? n - 1 : first; }
+inline int averageStart(int n, int first)
+{
+    return n - 1 > first ? n - 1 : first;
+}
 
 // The moving average of period n over the window F..E, written as value(j) for
 // j from averageStart(n) to E; false (nothing written) when the window ends

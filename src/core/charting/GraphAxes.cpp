@@ -16,7 +16,10 @@ constexpr float kSteps[19] = {0.25f, 0.5f, 1,    2,    5,     10,    20,    50, 
 
 constexpr const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
 
-int roundHalfEven(double v) { return int(std::nearbyint(v)); }
+int roundHalfEven(double v)
+{
+    return int(std::nearbyint(v));
+}
 
 } // namespace
 
@@ -48,7 +51,10 @@ int GraphGeometry::dayX(int days) const
     return std::min(x, m_width - m_margins.right);
 }
 
-std::span<const float> valueStepTable() { return kSteps; }
+std::span<const float> valueStepTable()
+{
+    return kSteps;
+}
 
 float valueStep(float low, float high)
 {

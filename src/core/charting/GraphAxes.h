@@ -17,7 +17,7 @@ using TextWidthFn = std::function<int(std::string_view)>;
 
 // Margins of the graph on the screen and on a printer page.
 struct GraphMargins {
-    int left;       // value axis position
+    int left; // value axis position
     int right;
     int top;
     int bottom;     // the time axis stands at H - bottom
@@ -29,7 +29,7 @@ extern const GraphMargins kPrinterMargins;
 
 // Where things go on a canvas of W x H pixels for a window and a value range.
 class GraphGeometry {
-public:
+  public:
     GraphGeometry(int width, int height, const GraphMargins& margins, const GraphWindow& window,
                   const VerticalRange& range);
 
@@ -45,7 +45,7 @@ public:
     // Pixel column of the boundary `days` market days after the window's first day (time axis ticks).
     int dayX(int days) const;
 
-private:
+  private:
     int m_width;
     int m_height;
     GraphMargins m_margins;

@@ -16,7 +16,7 @@ namespace trendmill {
 // the averaging settings, and what calculateGraph and the vertical range made
 // of them. The window owns one and paints from it; nothing here needs a widget.
 class GraphModel {
-public:
+  public:
     // The current share's prices and its market's day list (both copied).
     void setShare(std::span<const float> series, std::span<const DayDate> days);
     void clearShare();
@@ -52,7 +52,7 @@ public:
     std::optional<float> crossoverPrice() const;
     std::string crossoverText(char decimalSeparator = '.') const;
 
-private:
+  private:
     bool m_hasShare = false;
     std::vector<float> m_series;
     std::vector<DayDate> m_days;

@@ -7,17 +7,20 @@
 
 namespace trendmill {
 
-int averageStart(int n, const GraphWindow& window) { return averageStart(n, window.first); }
+int averageStart(int n, const GraphWindow& window)
+{
+    return averageStart(n, window.first);
+}
 
 void calcAverage(TGraphArray& points, int n, AverageColumn column, const GraphWindow& window, AverageKind kind)
 {
     auto price = [&](int j) { return points[size_t(j)].price; };
     if (column == AverageColumn::First)
-        computeAverage(price, [&](int j) -> float& { return points[size_t(j)].avg1; }, n, window.first, window.last,
-                       kind);
+        computeAverage(
+            price, [&](int j) -> float& { return points[size_t(j)].avg1; }, n, window.first, window.last, kind);
     else
-        computeAverage(price, [&](int j) -> float& { return points[size_t(j)].avg2; }, n, window.first, window.last,
-                       kind);
+        computeAverage(
+            price, [&](int j) -> float& { return points[size_t(j)].avg2; }, n, window.first, window.last, kind);
 }
 
 void calculateGraph(std::span<const float> series, const GraphWindow& window, const AveragingSettings& settings,

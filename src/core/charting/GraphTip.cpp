@@ -34,8 +34,7 @@ std::vector<std::string> graphTipLines(int position, const TGraphArray& points, 
     lines.push_back(formatPrice(p.price, decimalSeparator));
     if (ctrl && settings.anyAverage()) {
         auto value = [&](int period, float v) {
-            return position >= averageStart(period, window.first) ? formatPrice(v, decimalSeparator)
-                                                                  : std::string("-");
+            return position >= averageStart(period, window.first) ? formatPrice(v, decimalSeparator) : std::string("-");
         };
         if (settings.twoAverages())
             lines.push_back("(" + value(settings.a, p.avg1) + "," + value(settings.b, p.avg2) + ")");

@@ -10,7 +10,10 @@ constexpr int kDays[kRangeCount] = {21, 63, 126, 252, 504, 1260, 2520, -1};
 constexpr const char* kNames[kRangeCount] = {"1 month", "3 months", "6 months", "1 year",
                                              "2 years", "5 years",  "10 years", "All years"};
 
-int clampRange(int rangeIndex) { return std::clamp(rangeIndex, 0, kRangeCount - 1); }
+int clampRange(int rangeIndex)
+{
+    return std::clamp(rangeIndex, 0, kRangeCount - 1);
+}
 
 ScrollBarSettings scrollFor(int seriesLength, int rangeIndex)
 {
@@ -29,9 +32,15 @@ ScrollBarSettings scrollFor(int seriesLength, int rangeIndex)
 
 } // namespace
 
-int rangeDays(int rangeIndex) { return kDays[clampRange(rangeIndex)]; }
+int rangeDays(int rangeIndex)
+{
+    return kDays[clampRange(rangeIndex)];
+}
 
-const char* rangeName(int rangeIndex) { return kNames[clampRange(rangeIndex)]; }
+const char* rangeName(int rangeIndex)
+{
+    return kNames[clampRange(rangeIndex)];
+}
 
 GraphSelection refreshGraphSelection(int seriesLength, int rangeIndex)
 {

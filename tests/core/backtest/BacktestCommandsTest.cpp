@@ -12,7 +12,7 @@ namespace trendmill::test {
 namespace {
 
 class ChartCommands : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite()
     {
         s_dir = new TempDir;
@@ -63,7 +63,7 @@ TEST_F(ChartCommands, GraphPrintsWindowRangeAveragesAndCrossover)
     EXPECT_NE(point[2], "-");
     EXPECT_EQ(point[3], "-");
 
-    EXPECT_EQ(runCli(data() + "graph ALD ^ALD --end 5").exitCode, 1);   // before the scroll bar's minimum
+    EXPECT_EQ(runCli(data() + "graph ALD ^ALD --end 5").exitCode, 1); // before the scroll bar's minimum
     EXPECT_EQ(runCli(data() + "graph ALD ^ALD --range 8").exitCode, 2);
 }
 

@@ -104,10 +104,12 @@ TEST(BacktestReport, HeadVariants)
         AveragingSettings settings;
         const char* head;
     } rows[] = {
-        {trading(TradeType::LongAndShort), {10, 50, AverageKind::Simple},
+        {trading(TradeType::LongAndShort),
+         {10, 50, AverageKind::Simple},
          "Trading \"TEST\" from 1-Jan-24 to 4-Jan-24, going both long and short, using 10-day and 50-day simple "
          "moving averages."},
-        {spreadBet(TradeType::ShortOnly), {1, 200, AverageKind::Exponential},
+        {spreadBet(TradeType::ShortOnly),
+         {1, 200, AverageKind::Exponential},
          "Spread betting \"TEST\" from 1-Jan-24 to 4-Jan-24, going short only, using a single 200-day exponential "
          "moving average."},
     };
@@ -140,9 +142,9 @@ TEST(BacktestReport, LongAndShortWithThreeCrosses)
     EXPECT_EQ(r.lines[5], "7-Jan-24 - 10-Jan-24: 11.11%");
 
     // Long only: one trade; short only: the middle stretch.
-    EXPECT_EQ(run({"..-+++---+", {0, 0, 95, 100, 0, 0, 110, 0, 0, 99}}, trading(TradeType::LongOnly))
-                  .result.outcome.trades,
-              1);
+    EXPECT_EQ(
+        run({"..-+++---+", {0, 0, 95, 100, 0, 0, 110, 0, 0, 99}}, trading(TradeType::LongOnly)).result.outcome.trades,
+        1);
     Walk s = run({"..-+++---+", {0, 0, 95, 100, 0, 0, 110, 0, 0, 99}}, trading(TradeType::ShortOnly, true));
     ASSERT_EQ(s.result.outcome.trades, 1);
     EXPECT_EQ(s.result.outcome.lines[0].entry, 6);
@@ -156,15 +158,21 @@ TEST(BacktestReport, SpreadBetting)
         BacktestSetup setup;
         std::vector<std::string> tail; // from "No. of positions" on, without the separator
     } rows[] = {
-        {"margin call", {"..-+-", {0, 0, 0, 100, 103}}, spreadBet(TradeType::LongOnly),
+        {"margin call",
+         {"..-+-", {0, 0, 0, 100, 103}},
+         spreadBet(TradeType::LongOnly),
          {"No. of positions: 1 (0% winning)", "Total winnings: 0.00", "Margin call total: 253.00",
           "Total profit: 0.00%", "Biggest win: 1.00", "Biggest loss: 3.00", "Longest time held: 1 day",
           "Shortest time held: 1 day"}},
-        {"all wins keep a biggest loss of 1", {"..-+-", {0, 0, 0, 100, 120}}, spreadBet(TradeType::LongOnly),
+        {"all wins keep a biggest loss of 1",
+         {"..-+-", {0, 0, 0, 100, 120}},
+         spreadBet(TradeType::LongOnly),
          {"No. of positions: 1 (100% winning)", "Total winnings: 14.00", "Margin call total: 250.00",
           "Total profit: 5.60%", "Biggest win: 14.00", "Biggest loss: 1.00", "Longest time held: 1 day",
           "Shortest time held: 1 day"}},
-        {"a result of exactly 1 is neither", {"..-+-", {0, 0, 0, 100, 107}}, spreadBet(TradeType::LongOnly),
+        {"a result of exactly 1 is neither",
+         {"..-+-", {0, 0, 0, 100, 107}},
+         spreadBet(TradeType::LongOnly),
          {"No. of positions: 1 (0% winning)", "Total winnings: 1.00", "Margin call total: 250.00",
           "Total profit: 0.40%", "Biggest win: 1.00", "Biggest loss: 1.00", "Longest time held: 1 day",
           "Shortest time held: 1 day"}},
@@ -282,8 +290,14 @@ TEST(ReportText, MoneyPercentAndDays)
         double value;
         const char* money;
     } rows[] = {
-        {10, "10.00"},        {-3, "-3.00"},          {0.005, "0.01"},          {-0.001, "0.00"},
-        {123456.78, "123456.80"}, {1234567.8, "1234568.00"}, {12345678, "1.234568E7"}, {0.125, "0.13"},
+        {10, "10.00"},
+        {-3, "-3.00"},
+        {0.005, "0.01"},
+        {-0.001, "0.00"},
+        {123456.78, "123456.80"},
+        {1234567.8, "1234568.00"},
+        {12345678, "1.234568E7"},
+        {0.125, "0.13"},
         {99999999.5, "1E8"},
     };
     for (const Row& r : rows)

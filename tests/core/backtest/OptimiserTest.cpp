@@ -40,11 +40,8 @@ TEST(Optimiser, BoundsFromTheGraphWindow)
         int width;
         int amax, bmax, pairs;
     } rows[] = {
-        {60, 59, 60, 1770},
-        {198, 198, 198, 19503}, // A = 198 finds no B above it
-        {250, 198, 199, 19701},
-        {2, 1, 2, 1},
-        {1, 0, 1, 0},
+        {60, 59, 60, 1770},     {198, 198, 198, 19503}, // A = 198 finds no B above it
+        {250, 198, 199, 19701}, {2, 1, 2, 1},           {1, 0, 1, 0},
     };
     for (const Row& r : rows) {
         OptimiserBounds b = optimiserBounds({100, 100 + r.width});
@@ -128,8 +125,8 @@ TEST(Optimiser, CancelRunsOneLastPassWithPeriodOne)
     EXPECT_EQ(slowSeen.front(), 79);
     expectSame(slow, so, fast, fo);
     // Rows 79..71 and the last pass with A = 1 were written, nothing between.
-    EXPECT_EQ(so.pairs, (80 - 79) + (80 - 78) + (80 - 77) + (80 - 76) + (80 - 75) + (80 - 74) + (80 - 73) +
-                            (80 - 72) + (80 - 71) + (80 - 1));
+    EXPECT_EQ(so.pairs, (80 - 79) + (80 - 78) + (80 - 77) + (80 - 76) + (80 - 75) + (80 - 74) + (80 - 73) + (80 - 72) +
+                            (80 - 71) + (80 - 1));
     EXPECT_EQ(slow.at(70, 80), 0.0f);
     EXPECT_EQ(slow.at(2, 80), 0.0f);
 }
@@ -151,8 +148,8 @@ TEST(Optimiser, AllEqualResultsChooseTheFirstPairAndDrawOnlyTheFrame)
     EXPECT_EQ(map.at(125, 103), 255); // inside the frame: blank
     EXPECT_EQ(map.at(25, 100), 0);    // frame
     EXPECT_EQ(map.at(225, 3), 0);
-    EXPECT_EQ(map.at(21, 23), 0);     // tick on the vertical axis
-    EXPECT_EQ(map.at(45, 207), 0);    // tick on the horizontal axis
+    EXPECT_EQ(map.at(21, 23), 0);  // tick on the vertical axis
+    EXPECT_EQ(map.at(45, 207), 0); // tick on the horizontal axis
     EXPECT_EQ(map.at(45, 210), 255);
 }
 

@@ -7,7 +7,10 @@ namespace trendmill {
 namespace {
 
 // A fixed-pitch stand-in for the canvas font: 7 pixels a character.
-int pitch7(std::string_view s) { return int(s.size()) * 7; }
+int pitch7(std::string_view s)
+{
+    return int(s.size()) * 7;
+}
 
 TEST(ValueAxis, StepAndLabels)
 {
@@ -43,9 +46,9 @@ TEST(ValueAxis, StepAndLabels)
 
 TEST(TimeAxis, LabelModeFollowsMonthsShown)
 {
-    EXPECT_EQ(chooseTimeLabelMode(22, 433, pitch7), TimeLabelMode::MonthNames);      // "1 month"
-    EXPECT_EQ(chooseTimeLabelMode(2521, 433, pitch7), TimeLabelMode::Years);         // "10 years"
-    EXPECT_EQ(chooseTimeLabelMode(252 * 40, 433, pitch7), TimeLabelMode::Decades);   // several decades
+    EXPECT_EQ(chooseTimeLabelMode(22, 433, pitch7), TimeLabelMode::MonthNames);    // "1 month"
+    EXPECT_EQ(chooseTimeLabelMode(2521, 433, pitch7), TimeLabelMode::Years);       // "10 years"
+    EXPECT_EQ(chooseTimeLabelMode(252 * 40, 433, pitch7), TimeLabelMode::Decades); // several decades
     EXPECT_EQ(chooseTimeLabelMode(21 * 20, 433, pitch7), TimeLabelMode::MonthInitials);
 }
 

@@ -1,5 +1,5 @@
-#include "charting/Crossover.h"
 #include "charting/GraphModel.h"
+#include "charting/Crossover.h"
 #include "charting/GraphPoints.h"
 #include "charting/GraphWindow.h"
 
@@ -22,12 +22,9 @@ TEST(ChangeSpinValues, OrdersPeriodsAndPicksLabels)
         bool start;
     } rows[] = {
         {20, 20, 1, 20, "20-day", nullptr, false}, // equal periods: one average
-        {50, 10, 10, 50, "10-day", "50-day", true},
-        {10, 50, 10, 50, "10-day", "50-day", true},
-        {1, 1, 1, 1, nullptr, nullptr, false},
-        {1, 200, 1, 200, "200-day", nullptr, true},
-        {200, 1, 1, 200, "200-day", nullptr, true},
-        {2, 3, 2, 3, "2-day", "3-day", true},
+        {50, 10, 10, 50, "10-day", "50-day", true}, {10, 50, 10, 50, "10-day", "50-day", true},
+        {1, 1, 1, 1, nullptr, nullptr, false},      {1, 200, 1, 200, "200-day", nullptr, true},
+        {200, 1, 1, 200, "200-day", nullptr, true}, {2, 3, 2, 3, "2-day", "3-day", true},
     };
     for (const Row& r : rows) {
         SpinValues v = changeSpinValues(r.spin1, r.spin2, false);
@@ -54,19 +51,20 @@ TEST(GraphWindow, RangeAndScrollPosition)
         int min, max;
         bool crossover;
     } rows[] = {
-        {10, 0, {}, 0, 9, 9, 9, true},              // "1 month" on 10 prices: whole series, bar fixed
+        {10, 0, {}, 0, 9, 9, 9, true},               // "1 month" on 10 prices: whole series, bar fixed
         {3350, 5, {}, 2089, 3349, 1260, 3349, true}, // "5 years" at the right end
         {3350, 5, 3000, 1740, 3000, 1260, 3349, false},
         {3350, 5, 3349, 2089, 3349, 1260, 3349, true},
-        {3350, 5, 5, 0, 1260, 1260, 3349, false},   // a scroll bar never goes below its minimum
-        {3350, 7, {}, 0, 3349, 3349, 3349, true},   // "All years"
+        {3350, 5, 5, 0, 1260, 1260, 3349, false}, // a scroll bar never goes below its minimum
+        {3350, 7, {}, 0, 3349, 3349, 3349, true}, // "All years"
         {3350, 7, 10, 0, 3349, 3349, 3349, true},
         {1, 3, {}, 0, 0, 0, 0, true},
-        {0, 5, {}, 0, -1, 0, 0, true},              // no prices: an empty window
+        {0, 5, {}, 0, -1, 0, 0, true}, // no prices: an empty window
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.length) + " range " + std::to_string(r.range));
-        GraphSelection s = r.scroll ? scrollGraph(r.length, r.range, *r.scroll) : refreshGraphSelection(r.length, r.range);
+        GraphSelection s =
+            r.scroll ? scrollGraph(r.length, r.range, *r.scroll) : refreshGraphSelection(r.length, r.range);
         EXPECT_EQ(s.window.first, r.first);
         EXPECT_EQ(s.window.last, r.last);
         EXPECT_EQ(s.scroll.minimum, r.min);
