@@ -16,7 +16,7 @@ namespace {
 // from position 0, '+' for X above Y, '-' for below and '=' for equal.
 struct Script {
     std::string sides;
-    std::vector<float> prices;
+    std::vector<float> prices = {};
 };
 
 TGraphArray pointsOf(const Script& s)
