@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -184,8 +185,13 @@ float pairValue(const float* p, const float* x, const float* y, int start, int l
 template <class Fn> void onThreads(int threads, Fn&& fn)
 {
     std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(fn);
+    for (int t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(fn);
+        } catch (const std::system_error&) {
+            break; // fewer helpers: the work is shared out dynamically anyway
+        }
+    }
     fn();
     for (auto& t : pool)
         t.join();
