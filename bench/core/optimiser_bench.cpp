@@ -93,6 +93,16 @@ void fast(benchmark::State& state)
     label(state);
 }
 
+// One thread, and only the baseline 4-lane compares.
+void fastBaseline(benchmark::State& state)
+{
+    const OptimiserJob j = job(state);
+    ResultMatrix m;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(findProfits(j, m, {}, 1, false).best);
+    label(state);
+}
+
 // The floor: the average columns of the window laid out as the fast path lays
 // them out, and for every pair both columns read once from where its walk
 // starts, with nothing done but folding the bits together.
@@ -186,6 +196,11 @@ BENCHMARK(fast)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5);
+BENCHMARK(fastBaseline)
+    ->ArgsProduct({{1260, 5000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
 BENCHMARK(floor2)
     ->ArgsProduct({{1260, 5000}, {0, 1}, {1, 2}})
     ->Unit(benchmark::kMillisecond)
@@ -210,13 +225,14 @@ int main(int argc, char** argv)
             const double slow = get("pairByPair/" + args + "/repeats:3/real_time");
             const double all = get("fast/" + args + "/0/repeats:5/real_time");
             const double one = get("fast/" + args + "/1/repeats:5/real_time");
+            const double base = get("fastBaseline/" + args + "/repeats:5/real_time");
             const double f1 = get("floor2/" + args + "/1/repeats:5/real_time");
             const double f2 = get("floor2/" + args + "/2/repeats:5/real_time");
             if (slow <= 0 || all <= 0)
                 continue;
-            std::printf("%-12s %12.1f %10.2f %8.1fx %11.2f %11.2f %11.2f %.2f (1 thr), %.2f (%d thr)\n",
-                        (std::to_string(points) + (kind ? " exp" : " simple")).c_str(), slow, all, slow / all, one, f1,
-                        f2, f1 > 0 ? one / f1 : 0.0, f2 > 0 ? all / f2 : 0.0, kCores);
+            std::printf("%-12s %12.1f %10.2f %8.1fx %11.2f %11.2f %11.2f %11.2f %.2f (1 thr), %.2f (%d thr)\n",
+                        (std::to_string(points) + (kind ? " exp" : " simple")).c_str(), slow, all, slow / all, one,
+                        base, f1, f2, f1 > 0 ? one / f1 : 0.0, f2 > 0 ? all / f2 : 0.0, kCores);
         }
     return 0;
 }

@@ -17,6 +17,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+// Eight-lane compares where the processor has them, chosen when the program runs.
+#define TRENDMILL_WIDE_MASKS 1
+#include <immintrin.h>
+#endif
 
 namespace trendmill {
 
@@ -61,18 +66,86 @@ void rankPairs(const ResultMatrix& matrix, const std::vector<int>& rows, int bma
 // offset: lt bit k is x[k] < y[k], gt bit k is x[k] > y[k] (equal values set
 // neither, so they never cross). Built in one pass over both columns; the
 // walk then jumps from crossing to crossing.
-class CrossMasks {
 #if defined(__SSE2__)
-    // Four comparison results (all ones or zero per lane) as 16 bits, lane order kept.
-    static unsigned bits16(__m128 c0, __m128 c1, __m128 c2, __m128 c3)
-    {
-        const __m128i a = _mm_packs_epi32(_mm_castps_si128(c0), _mm_castps_si128(c1));
-        const __m128i b = _mm_packs_epi32(_mm_castps_si128(c2), _mm_castps_si128(c3));
-        return unsigned(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+// Four comparison results (all ones or zero per lane) as 16 bits, lane order kept.
+inline unsigned bits16(__m128 c0, __m128 c1, __m128 c2, __m128 c3)
+{
+    const __m128i a = _mm_packs_epi32(_mm_castps_si128(c0), _mm_castps_si128(c1));
+    const __m128i b = _mm_packs_epi32(_mm_castps_si128(c2), _mm_castps_si128(c3));
+    return unsigned(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+}
+
+// Whole 64-offset words of both masks from offset k (a multiple of 64) up to fullEnd.
+void maskWords(const float* x, const float* y, int k, int fullEnd, uint64_t* lt, uint64_t* gt)
+{
+    for (; k < fullEnd; k += 64) {
+        uint64_t l = 0, g = 0;
+        for (int q = 0; q < 4; ++q) {
+            const float* xs = x + k + 16 * q;
+            const float* ys = y + k + 16 * q;
+            const __m128 x0 = _mm_loadu_ps(xs), x1 = _mm_loadu_ps(xs + 4);
+            const __m128 x2 = _mm_loadu_ps(xs + 8), x3 = _mm_loadu_ps(xs + 12);
+            const __m128 y0 = _mm_loadu_ps(ys), y1 = _mm_loadu_ps(ys + 4);
+            const __m128 y2 = _mm_loadu_ps(ys + 8), y3 = _mm_loadu_ps(ys + 12);
+            l |=
+                uint64_t(bits16(_mm_cmplt_ps(x0, y0), _mm_cmplt_ps(x1, y1), _mm_cmplt_ps(x2, y2), _mm_cmplt_ps(x3, y3)))
+                << (16 * q);
+            g |=
+                uint64_t(bits16(_mm_cmplt_ps(y0, x0), _mm_cmplt_ps(y1, x1), _mm_cmplt_ps(y2, x2), _mm_cmplt_ps(y3, x3)))
+                << (16 * q);
+        }
+        lt[k >> 6] = l;
+        gt[k >> 6] = g;
     }
+}
 #endif
 
+#if defined(TRENDMILL_WIDE_MASKS)
+// Eight comparison results of four 8-lane compares as 32 bits, lane order kept.
+__attribute__((target("avx2"))) inline unsigned bits32(__m256 c0, __m256 c1, __m256 c2, __m256 c3)
+{
+    const __m256i a = _mm256_packs_epi32(_mm256_castps_si256(c0), _mm256_castps_si256(c1));
+    const __m256i b = _mm256_packs_epi32(_mm256_castps_si256(c2), _mm256_castps_si256(c3));
+    // The packs work within 128-bit halves: put the 4-lane groups back in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    return unsigned(_mm256_movemask_epi8(_mm256_permutevar8x32_epi32(_mm256_packs_epi16(a, b), order)));
+}
+
+// The same words with 8-lane compares. Ordered, quiet compares answer exactly
+// as the scalar < and > do, also for a NaN.
+__attribute__((target("avx2"))) void maskWordsWide(const float* x, const float* y, int k, int fullEnd, uint64_t* lt,
+                                                   uint64_t* gt)
+{
+    for (; k < fullEnd; k += 64) {
+        uint64_t l = 0, g = 0;
+        for (int q = 0; q < 2; ++q) {
+            const float* xs = x + k + 32 * q;
+            const float* ys = y + k + 32 * q;
+            const __m256 x0 = _mm256_loadu_ps(xs), x1 = _mm256_loadu_ps(xs + 8);
+            const __m256 x2 = _mm256_loadu_ps(xs + 16), x3 = _mm256_loadu_ps(xs + 24);
+            const __m256 y0 = _mm256_loadu_ps(ys), y1 = _mm256_loadu_ps(ys + 8);
+            const __m256 y2 = _mm256_loadu_ps(ys + 16), y3 = _mm256_loadu_ps(ys + 24);
+            l |= uint64_t(bits32(_mm256_cmp_ps(x0, y0, _CMP_LT_OQ), _mm256_cmp_ps(x1, y1, _CMP_LT_OQ),
+                                 _mm256_cmp_ps(x2, y2, _CMP_LT_OQ), _mm256_cmp_ps(x3, y3, _CMP_LT_OQ)))
+                 << (32 * q);
+            g |= uint64_t(bits32(_mm256_cmp_ps(x0, y0, _CMP_GT_OQ), _mm256_cmp_ps(x1, y1, _CMP_GT_OQ),
+                                 _mm256_cmp_ps(x2, y2, _CMP_GT_OQ), _mm256_cmp_ps(x3, y3, _CMP_GT_OQ)))
+                 << (32 * q);
+        }
+        lt[k >> 6] = l;
+        gt[k >> 6] = g;
+    }
+}
+#endif
+
+// Where one column of a pair lies below and above the other, one bit per
+// offset: lt bit k is x[k] < y[k], gt bit k is x[k] > y[k] (equal values set
+// neither, so they never cross). Built in one pass over both columns; the
+// walk then jumps from crossing to crossing.
+class CrossMasks {
   public:
+    explicit CrossMasks(bool wide) : m_wide(wide) {}
+
     void build(const float* x, const float* y, int from, int last)
     {
         const size_t words = size_t(last) / 64 + 1;
@@ -84,25 +157,16 @@ class CrossMasks {
         m_last = last;
         int k = from & ~63;
         const int fullEnd = (last + 1) & ~63; // whole words below this offset
+#if defined(TRENDMILL_WIDE_MASKS)
+        if (m_wide && k < fullEnd) {
+            maskWordsWide(x, y, k, fullEnd, m_lt.data(), m_gt.data());
+            k = std::max(k, fullEnd);
+        }
+#endif
 #if defined(__SSE2__)
-        for (; k < fullEnd; k += 64) {
-            uint64_t lt = 0, gt = 0;
-            for (int g = 0; g < 4; ++g) {
-                const float* xs = x + k + 16 * g;
-                const float* ys = y + k + 16 * g;
-                const __m128 x0 = _mm_loadu_ps(xs), x1 = _mm_loadu_ps(xs + 4);
-                const __m128 x2 = _mm_loadu_ps(xs + 8), x3 = _mm_loadu_ps(xs + 12);
-                const __m128 y0 = _mm_loadu_ps(ys), y1 = _mm_loadu_ps(ys + 4);
-                const __m128 y2 = _mm_loadu_ps(ys + 8), y3 = _mm_loadu_ps(ys + 12);
-                lt |= uint64_t(bits16(_mm_cmplt_ps(x0, y0), _mm_cmplt_ps(x1, y1), _mm_cmplt_ps(x2, y2),
-                                      _mm_cmplt_ps(x3, y3)))
-                      << (16 * g);
-                gt |= uint64_t(bits16(_mm_cmplt_ps(y0, x0), _mm_cmplt_ps(y1, x1), _mm_cmplt_ps(y2, x2),
-                                      _mm_cmplt_ps(y3, x3)))
-                      << (16 * g);
-            }
-            m_lt[size_t(k >> 6)] = lt;
-            m_gt[size_t(k >> 6)] = gt;
+        if (k < fullEnd) {
+            maskWords(x, y, k, fullEnd, m_lt.data(), m_gt.data());
+            k = fullEnd;
         }
 #endif
         for (; k <= last; k += 64) {
@@ -134,6 +198,7 @@ class CrossMasks {
     }
 
   private:
+    bool m_wide;
     std::vector<uint64_t> m_lt;
     std::vector<uint64_t> m_gt;
     int m_lastWord = 0;
@@ -226,7 +291,8 @@ OptimiserOutcome findProfitsPairByPair(const OptimiserJob& job, ResultMatrix& ma
     return out;
 }
 
-OptimiserOutcome findProfits(const OptimiserJob& job, ResultMatrix& matrix, const OuterStepFn& step, int threads)
+OptimiserOutcome findProfits(const OptimiserJob& job, ResultMatrix& matrix, const OuterStepFn& step, int threads,
+                             bool wideCompares)
 {
     OptimiserOutcome out;
     const OptimiserBounds bounds = optimiserBounds(job.window);
@@ -260,8 +326,7 @@ OptimiserOutcome findProfits(const OptimiserJob& job, ResultMatrix& matrix, cons
     const float* p = prices.data() + F;
     auto column = [&](int n) { return n == 1 ? p : columns.data() + stride * size_t(n); };
 
-    auto row = [&](int a) {
-        thread_local CrossMasks masks;
+    auto row = [&](int a, CrossMasks& masks) {
         for (int b = bounds.bmax; b >= a + 1; --b) {
             int start = averageStart(b, F);
             if (start == 0)
@@ -275,7 +340,13 @@ OptimiserOutcome findProfits(const OptimiserJob& job, ResultMatrix& matrix, cons
     std::mutex claim;
     int nextRow = bounds.amax;
     int cancelledAt = 0;
+#if defined(TRENDMILL_WIDE_MASKS)
+    const bool wide = wideCompares && __builtin_cpu_supports("avx2");
+#else
+    const bool wide = false;
+#endif
     onThreads(std::min(threads, std::max(1, bounds.amax)), [&] {
+        CrossMasks masks(wide);
         for (;;) {
             int a;
             {
@@ -289,7 +360,7 @@ OptimiserOutcome findProfits(const OptimiserJob& job, ResultMatrix& matrix, cons
                     return;
                 }
             }
-            row(a);
+            row(a, masks);
         }
     });
 
@@ -297,7 +368,8 @@ OptimiserOutcome findProfits(const OptimiserJob& job, ResultMatrix& matrix, cons
     for (int a = bounds.amax; a >= 1 && a > cancelledAt; --a)
         rows.push_back(a);
     if (out.cancelled) {
-        row(1);
+        CrossMasks masks(wide);
+        row(1, masks);
         rows.push_back(1);
     }
     for (int a : rows)

@@ -53,8 +53,9 @@ OptimiserOutcome findProfitsPairByPair(const OptimiserJob& job, ResultMatrix& ma
 // The same results to the last bit, fast: each period's average over the window
 // is computed once and shared by every pair, the walk skips ahead to the next
 // crossing a block at a time, and the pairs are spread over `threads` threads
-// (0: one per processor).
+// (0: one per processor). `wideCompares` off keeps to the baseline vector
+// instructions even where wider ones exist (for tests and measurements).
 OptimiserOutcome findProfits(const OptimiserJob& job, ResultMatrix& matrix, const OuterStepFn& step = {},
-                             int threads = 0);
+                             int threads = 0, bool wideCompares = true);
 
 } // namespace trendmill

@@ -94,7 +94,9 @@ TEST(Optimiser, FastPathEqualsPairByPairBitForBit)
                     job.params = engineParams(type, bet, 1.5f);
                     ResultMatrix slow, fast;
                     OptimiserOutcome so = findProfitsPairByPair(job, slow);
-                    OptimiserOutcome fo = findProfits(job, fast, {}, type == TradeType::ShortOnly ? 1 : 3);
+                    // Threads and vector widths vary: none may change a bit.
+                    OptimiserOutcome fo =
+                        findProfits(job, fast, {}, type == TradeType::ShortOnly ? 1 : 3, type != TradeType::LongOnly);
                     expectSame(slow, so, fast, fo);
                     varied += so.best != so.worst;
                 }
