@@ -34,10 +34,8 @@ TEST(ChangeSpinValues, OrdersPeriodsAndPicksLabels)
         EXPECT_EQ(v.settings.kind, AverageKind::Exponential);
         EXPECT_EQ(v.showAvg1, r.avg1 != nullptr);
         EXPECT_EQ(v.showAvg2, r.avg2 != nullptr);
-        if (r.avg1)
-            EXPECT_EQ(v.avg1Caption, r.avg1);
-        if (r.avg2)
-            EXPECT_EQ(v.avg2Caption, r.avg2);
+        EXPECT_EQ(v.avg1Caption, r.avg1 ? r.avg1 : "");
+        EXPECT_EQ(v.avg2Caption, r.avg2 ? r.avg2 : "");
         EXPECT_EQ(v.startEnabled, r.start);
     }
 }
@@ -100,8 +98,9 @@ TEST(CalcAverage, PricesOneToFivePeriodThree)
         ASSERT_EQ(points.size(), 5u);
         for (int j = r.first; j <= 4; ++j) {
             float want = r.expected[size_t(j - r.first)];
-            if (!std::isnan(want))
+            if (!std::isnan(want)) {
                 EXPECT_EQ(points[size_t(j)].avg1, want) << "position " << j;
+            }
         }
         EXPECT_EQ(averageStart(3, w), std::max(r.first, 2));
     }
@@ -183,10 +182,9 @@ TEST(Crossover, EveryRowOfTheTable)
         model.refreshGraphSelection();
         EXPECT_EQ(model.crossoverPrice(), r.price);
         const std::string text = model.crossoverText();
-        if (r.price)
-            EXPECT_EQ(text.rfind("Price threshold for crossover the next day is ", 0), 0u) << text;
-        else
-            EXPECT_EQ(text.rfind("There is no crossover price", 0), 0u) << text;
+        const char* opening =
+            r.price ? "Price threshold for crossover the next day is " : "There is no crossover price";
+        EXPECT_EQ(text.rfind(opening, 0), 0u) << text;
     }
     GraphModel model;
     model.setShare(std::vector<float>{10, 12, 14}, {});
