@@ -217,8 +217,10 @@ int main(int argc, char** argv)
         return it == reporter.seconds.end() ? 0.0 : it->second;
     };
     std::printf("\nfastest of the repetitions, milliseconds per full search of 19,701 pairs\n");
-    std::printf("%-12s %12s %10s %9s %11s %11s %11s %s\n", "window", "pair-by-pair", "fast", "speed-up", "fast 1 thr",
-                "floor 1 thr", "floor 2 thr", "fast/floor");
+    std::printf("(fast: all cores; 4-lane: one thread without the 8-lane compares; the floor reads the two\n"
+                " columns of every pair once and leaves out computing the columns)\n");
+    std::printf("%-12s %12s %10s %9s %11s %11s %11s %11s %s\n", "window", "pair-by-pair", "fast", "speed-up",
+                "fast 1 thr", "4-lane 1 th", "floor 1 thr", "floor 2 thr", "fast/floor");
     for (int points : {1260, 5000})
         for (int kind : {0, 1}) {
             const std::string args = std::to_string(points) + "/" + std::to_string(kind);
