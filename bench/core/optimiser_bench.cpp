@@ -220,7 +220,7 @@ int main(int argc, char** argv)
     std::printf("(fast: all cores; 4-lane: one thread without the 8-lane compares; the floor reads the two\n"
                 " columns of every pair once and leaves out computing the columns)\n");
     std::printf("%-12s %12s %10s %9s %11s %11s %11s %11s %s\n", "window", "pair-by-pair", "fast", "speed-up",
-                "fast 1 thr", "4-lane 1 th", "floor 1 thr", "floor 2 thr", "fast/floor");
+                "fast 1 thr", "4-lane 1 th", "floor 1 thr", "floor 2 thr", "fast/floor; speed-up on one thread");
     for (int points : {1260, 5000})
         for (int kind : {0, 1}) {
             const std::string args = std::to_string(points) + "/" + std::to_string(kind);
@@ -232,9 +232,10 @@ int main(int argc, char** argv)
             const double f2 = get("floor2/" + args + "/2/repeats:5/real_time");
             if (slow <= 0 || all <= 0)
                 continue;
-            std::printf("%-12s %12.1f %10.2f %8.1fx %11.2f %11.2f %11.2f %11.2f %.2f (1 thr), %.2f (%d thr)\n",
+            std::printf("%-12s %12.1f %10.2f %8.1fx %11.2f %11.2f %11.2f %11.2f %.2f (1 thr), %.2f (%d thr); %.1fx\n",
                         (std::to_string(points) + (kind ? " exp" : " simple")).c_str(), slow, all, slow / all, one,
-                        base, f1, f2, f1 > 0 ? one / f1 : 0.0, f2 > 0 ? all / f2 : 0.0, kCores);
+                        base, f1, f2, f1 > 0 ? one / f1 : 0.0, f2 > 0 ? all / f2 : 0.0, kCores,
+                        one > 0 ? slow / one : 0.0);
         }
     return 0;
 }

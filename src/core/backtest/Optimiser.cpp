@@ -75,7 +75,7 @@ inline unsigned bits16(__m128 c0, __m128 c1, __m128 c2, __m128 c3)
     return unsigned(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
 }
 
-// Whole 64-offset words of both masks from offset k (a multiple of 64) up to fullEnd.
+// Whole 64-offset words of both masks from offset k up to fullEnd (both multiples of 64).
 void maskWords(const float* x, const float* y, int k, int fullEnd, uint64_t* lt, uint64_t* gt)
 {
     for (; k < fullEnd; k += 64) {
@@ -146,6 +146,7 @@ class CrossMasks {
   public:
     explicit CrossMasks(bool wide) : m_wide(wide) {}
 
+    // x and y must be readable up to the end of the 64-offset word that holds `last`.
     void build(const float* x, const float* y, int from, int last)
     {
         const size_t words = size_t(last) / 64 + 1;
@@ -156,29 +157,32 @@ class CrossMasks {
         m_lastWord = int(words) - 1;
         m_last = last;
         int k = from & ~63;
-        const int fullEnd = (last + 1) & ~63; // whole words below this offset
+        const int end = int(words) * 64;
 #if defined(TRENDMILL_WIDE_MASKS)
-        if (m_wide && k < fullEnd) {
-            maskWordsWide(x, y, k, fullEnd, m_lt.data(), m_gt.data());
-            k = std::max(k, fullEnd);
+        if (m_wide && k < end) {
+            maskWordsWide(x, y, k, end, m_lt.data(), m_gt.data());
+            k = end;
         }
 #endif
 #if defined(__SSE2__)
-        if (k < fullEnd) {
-            maskWords(x, y, k, fullEnd, m_lt.data(), m_gt.data());
-            k = fullEnd;
+        if (k < end) {
+            maskWords(x, y, k, end, m_lt.data(), m_gt.data());
+            k = end;
         }
 #endif
-        for (; k <= last; k += 64) {
+        for (; k < end; k += 64) {
             uint64_t lt = 0, gt = 0;
-            const int n = std::min(64, last - k + 1);
-            for (int t = 0; t < n; ++t) {
+            for (int t = 0; t < 64; ++t) {
                 lt |= uint64_t(x[k + t] < y[k + t]) << t;
                 gt |= uint64_t(x[k + t] > y[k + t]) << t;
             }
             m_lt[size_t(k >> 6)] = lt;
             m_gt[size_t(k >> 6)] = gt;
         }
+        // Nothing past the window's end crosses.
+        const uint64_t keep = ~uint64_t(0) >> (63 - (last & 63));
+        m_lt[size_t(m_lastWord)] &= keep;
+        m_gt[size_t(m_lastWord)] &= keep;
     }
 
     // First offset from `from` on where x < y (downward) or x > y, or last + 1.
@@ -310,9 +314,13 @@ OptimiserOutcome findProfits(const OptimiserJob& job, ResultMatrix& matrix, cons
     std::vector<float> prices(size_t(E) + 1);
     for (int j = 0; j <= E; ++j)
         prices[size_t(j)] = std::fabs(job.series[size_t(j)]);
-    const size_t stride = size_t(last) + 1;
+    // Columns padded to whole 64-offset words, so the crossing masks need no
+    // scalar tail; column 1 is the price itself.
+    const size_t stride = (size_t(last) / 64 + 1) * 64;
     const int bmax = std::max(bounds.bmax, 1);
     std::vector<float> columns(stride * size_t(bmax + 1), 0.0f);
+    for (int j = F; j <= E; ++j)
+        columns[stride + size_t(j - F)] = prices[size_t(j)];
     {
         std::atomic<int> next{2};
         onThreads(std::min(threads, std::max(1, bmax - 1)), [&] {
@@ -323,8 +331,8 @@ OptimiserOutcome findProfits(const OptimiserJob& job, ResultMatrix& matrix, cons
             }
         });
     }
-    const float* p = prices.data() + F;
-    auto column = [&](int n) { return n == 1 ? p : columns.data() + stride * size_t(n); };
+    const float* p = columns.data() + stride;
+    auto column = [&](int n) { return columns.data() + stride * size_t(n); };
 
     auto row = [&](int a, CrossMasks& masks) {
         for (int b = bounds.bmax; b >= a + 1; --b) {
