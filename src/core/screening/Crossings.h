@@ -60,5 +60,8 @@ struct Emas {
 // averages at the start of the series. Not ok when the series is not longer
 // than the longer period.
 Emas currentEmas(const std::vector<float>& prices, AveragePeriods periods, EmaFactors fa, EmaFactors fb);
+// The same for many series at once, with the same results; quicker.
+std::vector<Emas> currentEmasOfMany(const std::vector<const std::vector<float>*>& series, AveragePeriods periods,
+                                    EmaFactors fa, EmaFactors fb);
 
 } // namespace trendmill

@@ -141,6 +141,35 @@ TEST(CurrentEmas, SeededBySimpleAveragesAtTheSeriesStart)
     EXPECT_FLOAT_EQ(emaFactors(2).beta, 1.0f / 3.0f);
 }
 
+TEST(CurrentEmas, ManySeriesAtOnceGiveTheSameAverages)
+{
+    // Series of many lengths, some too short, in numbers that leave a remainder.
+    std::vector<std::vector<float>> all;
+    uint32_t state = 7;
+    for (size_t n = 0; n < 23; ++n) {
+        std::vector<float> p(n * 7 + n % 3);
+        for (auto& v : p) {
+            state = state * 1664525u + 1013904223u;
+            v = float(state >> 20) / 64.0f * ((state & 1) ? -1.0f : 1.0f);
+        }
+        all.push_back(p);
+    }
+    std::vector<const std::vector<float>*> series;
+    for (const auto& p : all)
+        series.push_back(&p);
+    for (AveragePeriods per : {AveragePeriods{2, 9}, AveragePeriods{1, 5}, AveragePeriods{12, 40}}) {
+        const EmaFactors fa = emaFactors(per.a), fb = emaFactors(per.b);
+        const std::vector<Emas> many = currentEmasOfMany(series, per, fa, fb);
+        ASSERT_EQ(many.size(), all.size());
+        for (size_t k = 0; k < all.size(); ++k) {
+            const Emas one = currentEmas(all[k], per, fa, fb);
+            EXPECT_EQ(many[k].ok, one.ok) << k;
+            EXPECT_EQ(many[k].a, one.a) << k;
+            EXPECT_EQ(many[k].b, one.b) << k;
+        }
+    }
+}
+
 TEST(CrossingLists, LiveSharesOnlyAndCaptions)
 {
     MarketStore s;
