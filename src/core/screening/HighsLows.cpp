@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace trendmill {
 
@@ -20,28 +21,37 @@ struct PeriodRange {
 };
 
 // The highest and lowest magnitudes above 0, starting from 0.25 and 999999.
-// Four running values side by side, which keeps the processor busy; highs
-// and lows do not depend on the order in which prices are looked at.
+// Eight running values side by side, which the compiler can keep in vector
+// registers; highs and lows do not depend on the order prices are looked at.
 PeriodRange periodRange(const float* p, size_t n)
 {
-    float h[4] = {0.25f, 0.25f, 0.25f, 0.25f};
-    float l[4] = {999999.0f, 999999.0f, 999999.0f, 999999.0f};
+    constexpr size_t kWays = 8;
+    constexpr float kNone = std::numeric_limits<float>::infinity();
+    float h[kWays], l[kWays];
+    for (size_t k = 0; k < kWays; ++k) {
+        h[k] = 0.25f;
+        l[k] = 999999.0f;
+    }
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        for (int k = 0; k < 4; ++k) {
-            const float v = std::fabs(p[i + size_t(k)]);
+    for (; i + kWays <= n; i += kWays) {
+        for (size_t k = 0; k < kWays; ++k) {
+            const float v = std::fabs(p[i + k]);
+            const float w = v > 0 ? v : kNone; // no price: never the low
             h[k] = v > h[k] ? v : h[k];
-            l[k] = v > 0 && v < l[k] ? v : l[k];
+            l[k] = w < l[k] ? w : l[k];
         }
     }
     for (; i < n; ++i) {
         const float v = std::fabs(p[i]);
+        const float w = v > 0 ? v : kNone;
         h[0] = v > h[0] ? v : h[0];
-        l[0] = v > 0 && v < l[0] ? v : l[0];
+        l[0] = w < l[0] ? w : l[0];
     }
     PeriodRange r;
-    r.high = std::max(std::max(h[0], h[1]), std::max(h[2], h[3]));
-    r.low = std::min(std::min(l[0], l[1]), std::min(l[2], l[3]));
+    for (size_t k = 0; k < kWays; ++k) {
+        r.high = std::max(r.high, h[k]);
+        r.low = std::min(r.low, l[k]);
+    }
     return r;
 }
 
