@@ -1,0 +1,167 @@
+#include "importexport/HistoryFile.h"
+
+#include "importexport/CsvText.h"
+#include "importexport/ImportName.h"
+
+#include <algorithm>
+
+namespace trendmill {
+
+namespace {
+
+constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+
+// Position just after the k-th comma of the line (k >= 1), or npos.
+size_t afterCommas(std::string_view line, int k, size_t from = 0)
+{
+    size_t pos = from;
+    for (int i = 0; i < k; ++i) {
+        size_t c = line.find(',', pos);
+        if (c == std::string_view::npos)
+            return std::string_view::npos;
+        pos = c + 1;
+    }
+    return pos;
+}
+
+// The field starting at `start`, up to the next comma or the end of the line.
+std::string_view fieldAt(std::string_view line, size_t start)
+{
+    size_t end = line.find(',', start);
+    return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+bool storeDate(int year, int month, int day, DayDate& out)
+{
+    if (!isStorableDate(year, month, day))
+        return false;
+    out = encodeDayDate(day, month, year);
+    return true;
+}
+
+// yyyy-mm-dd
+bool readIsoDate(std::string_view field, DayDate& out)
+{
+    const size_t a = field.find('-');
+    const size_t b = a == std::string_view::npos ? a : field.find('-', a + 1);
+    if (b == std::string_view::npos || a != 4)
+        return false;
+    const std::string_view m = field.substr(a + 1, b - a - 1), d = field.substr(b + 1);
+    if (m.size() > 2 || d.size() > 2)
+        return false;
+    return storeDate(parseDigits(field.substr(0, a)), parseDigits(m), parseDigits(d), out);
+}
+
+// d-Mon-yy; a two-digit year below 29 is in the 2000s.
+bool readMonthNameDate(std::string_view field, DayDate& out)
+{
+    const size_t a = field.find('-');
+    if (a == std::string_view::npos || a == 0 || a > 2 || field.size() != a + 7 || field[a + 4] != '-')
+        return false;
+    const std::string_view mon = field.substr(a + 1, 3);
+    const size_t at = kMonths.find(mon);
+    if (at == std::string_view::npos || at % 3 != 0)
+        return false;
+    const std::string_view yy = field.substr(a + 5, 2);
+    int year = parseDigits(yy);
+    if (year < 0)
+        return false;
+    year += year < 29 ? 2000 : 1900;
+    return storeDate(year, int(at / 3) + 1, parseDigits(field.substr(0, a)), out);
+}
+
+// A record of a header layout: its date and the chosen price.
+bool readHeaderRecord(std::string_view line, HistoryLayout layout, bool unadjusted, DayDate& day, float& price)
+{
+    const size_t firstComma = line.find(',');
+    if (firstComma == std::string_view::npos)
+        return false;
+    const std::string_view dateField = line.substr(0, firstComma);
+    if (!(layout == HistoryLayout::Adjusted ? readIsoDate(dateField, day) : readMonthNameDate(dateField, day)))
+        return false;
+    const size_t open = firstComma + 1;
+    if (layout == HistoryLayout::Adjusted && !unadjusted) {
+        // Adj Close: after five more commas, to the end of the line.
+        const size_t start = afterCommas(line, 5, open);
+        if (start == std::string_view::npos)
+            return false;
+        price = parseCsvPrice(line.substr(start));
+        return true;
+    }
+    // Close: after three more commas, up to the next one.
+    const size_t start = afterCommas(line, 3, open);
+    if (start == std::string_view::npos)
+        return false;
+    price = parseCsvPrice(fieldAt(line, start));
+    return true;
+}
+
+// mm/dd/yyyy, one separator, the price to the end of the line.
+bool readPlainRecord(std::string_view line, DayDate& day, float& price)
+{
+    if (line.size() < 11)
+        return false;
+    if (!storeDate(parseDigits(line.substr(6, 4)), parseDigits(line.substr(0, 2)), parseDigits(line.substr(3, 2)), day))
+        return false;
+    price = parseCsvPrice(line.substr(11));
+    return true;
+}
+
+} // namespace
+
+HistoryLayout historyLayout(std::string_view text)
+{
+    if (text.find("Adj Close") != std::string_view::npos)
+        return HistoryLayout::Adjusted;
+    if (text.find("Close") != std::string_view::npos)
+        return HistoryLayout::Close;
+    return HistoryLayout::Plain;
+}
+
+ImportParse parseHistoryFile(std::string_view text, bool unadjusted, HistoryPrices& out)
+{
+    out.days.clear();
+    out.prices.clear();
+    if (!looksLikeText(text))
+        return ImportParse::NotRecognized;
+    text = withoutByteOrderMark(text);
+    const HistoryLayout layout = historyLayout(text);
+    LineReader lines(text);
+    std::string_view line;
+    if (layout != HistoryLayout::Plain)
+        lines.next(line); // the header
+
+    // About one record per 40 bytes.
+    out.days.reserve(text.size() / 40 + 1);
+    out.prices.reserve(text.size() / 40 + 1);
+    while (lines.next(line)) {
+        if (line.empty())
+            continue;
+        DayDate day = 0;
+        float price = 0;
+        const bool ok = layout == HistoryLayout::Plain ? readPlainRecord(line, day, price)
+                                                       : readHeaderRecord(line, layout, unadjusted, day, price);
+        if (!ok) {
+            out = {};
+            return ImportParse::NotRecognized;
+        }
+        out.days.push_back(day);
+        out.prices.push_back(price);
+    }
+    if (out.days.empty())
+        return ImportParse::Empty;
+    if (layout != HistoryLayout::Plain) {
+        std::reverse(out.days.begin(), out.days.end());
+        std::reverse(out.prices.begin(), out.prices.end());
+    }
+    // The store's day list is strictly ascending; a file in another order is not one of ours.
+    for (size_t i = 1; i < out.days.size(); ++i) {
+        if (out.days[i] <= out.days[i - 1]) {
+            out = {};
+            return ImportParse::NotRecognized;
+        }
+    }
+    return ImportParse::Ok;
+}
+
+} // namespace trendmill
