@@ -85,15 +85,15 @@ TEST_F(OneDayImport, ShortSeriesAreReachedByMarketDay)
     struct Case {
         int day;
         std::vector<std::pair<std::string, float>> file;
-        std::vector<float> aa, bb;
+        std::vector<float> aa, bb, index;
     } cases[] = {
-        {12, {{"AA", 5}, {"BB", 50}}, {1, 2, 5, 4}, {50, 40}},
+        {12, {{"AA", 5}, {"BB", 50}}, {1, 2, 5, 4}, {50, 40}, {1, 1, 27.5f, 1}},
         // A price before its first element extends the series back, with no price between.
-        {9, {{"BB", 7}}, {1, 2, 3, 4}, {7, 0, 30, 40}},
+        {9, {{"BB", 7}}, {1, 2, 3, 4}, {7, 0, 30, 40}, {8, 1, 1, 1}},
         // A new last day: BB grows by one element instead of losing its oldest.
-        {14, {{"AA", 6}}, {2, 3, 4, 6}, {30, 40, -40}},
+        {14, {{"AA", 6}}, {2, 3, 4, 6}, {30, 40, -40}, {1, 1, 1, 46}},
         // A new day before BB's first one leaves BB as it is.
-        {11, {{"AA", 9}}, {2, 9, 3, 4}, {30, 40}},
+        {11, {{"AA", 9}}, {2, 9, 3, 4}, {30, 40}, {1, 9, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day);
@@ -105,6 +105,7 @@ TEST_F(OneDayImport, ShortSeriesAreReachedByMarketDay)
         run({write(name, dayFile(c.file))});
         EXPECT_EQ(seriesOf("XYZ", "AA"), c.aa);
         EXPECT_EQ(seriesOf("XYZ", "BB"), c.bb);
+        EXPECT_EQ(seriesOf("XYZ", "^XYZ"), c.index); // each share's price of that very day
     }
 }
 
