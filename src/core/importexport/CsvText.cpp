@@ -2,25 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 
 namespace trendmill {
-
-bool LineReader::next(std::string_view& line)
-{
-    if (m_pos >= m_text.size())
-        return false;
-    const char* begin = m_text.data() + m_pos;
-    const size_t left = m_text.size() - m_pos;
-    const void* lf = std::memchr(begin, '\n', left);
-    size_t len = lf ? size_t(static_cast<const char*>(lf) - begin) : left;
-    m_pos += lf ? len + 1 : len;
-    if (len > 0 && begin[len - 1] == '\r')
-        --len;
-    line = std::string_view(begin, len);
-    return true;
-}
 
 bool readWholeFile(const std::filesystem::path& file, std::string& out)
 {
@@ -49,7 +35,12 @@ std::string_view withoutByteOrderMark(std::string_view text)
     return text;
 }
 
-float parseCsvPrice(std::string_view field)
+namespace {
+
+// Powers of ten that a float holds exactly.
+constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+float parseCsvPriceSlowly(std::string_view field)
 {
     while (!field.empty() && (field.front() == ' ' || field.front() == '\t'))
         field.remove_prefix(1);
@@ -68,6 +59,39 @@ float parseCsvPrice(std::string_view field)
     if (res.ec != std::errc() || res.ptr != field.data() + field.size() || !std::isfinite(v))
         return 0.0f;
     return v;
+}
+
+} // namespace
+
+float parseCsvPrice(std::string_view field)
+{
+    // The common case, a short plain decimal: its digits as a whole number and
+    // a power of ten, both exact in single precision, so that one division
+    // rounds correctly.
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; p != end; ++p) {
+        const unsigned d = unsigned(*p) - '0';
+        if (d < 10) {
+            mantissa = mantissa * 10 + d;
+            ++digits;
+            decimals += point;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (p == end && digits > 0 && digits <= 18 && mantissa <= (uint64_t(1) << 24) && decimals <= 10) {
+        const float v = float(mantissa) / kPowersOfTen[decimals];
+        return negative ? -v : v;
+    }
+    return parseCsvPriceSlowly(field);
 }
 
 int parseDigits(std::string_view s)

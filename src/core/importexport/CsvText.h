@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,7 +15,20 @@ class LineReader {
 public:
     explicit LineReader(std::string_view text) : m_text(text) {}
     // The next line, or false at the end of the text.
-    bool next(std::string_view& line);
+    bool next(std::string_view& line)
+    {
+        if (m_pos >= m_text.size())
+            return false;
+        const char* begin = m_text.data() + m_pos;
+        const size_t left = m_text.size() - m_pos;
+        const void* lf = std::memchr(begin, '\n', left);
+        size_t len = lf ? size_t(static_cast<const char*>(lf) - begin) : left;
+        m_pos += lf ? len + 1 : len;
+        if (len > 0 && begin[len - 1] == '\r')
+            --len;
+        line = std::string_view(begin, len);
+        return true;
+    }
 
 private:
     std::string_view m_text;

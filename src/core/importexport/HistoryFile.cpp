@@ -11,24 +11,35 @@ namespace {
 
 constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
 
-// Position just after the k-th comma of the line (k >= 1), or npos.
-size_t afterCommas(std::string_view line, int k, size_t from = 0)
+// Position just after the k-th comma at or after `from` (k >= 1), or npos.
+size_t afterCommas(std::string_view line, int k, size_t from)
 {
-    size_t pos = from;
-    for (int i = 0; i < k; ++i) {
-        size_t c = line.find(',', pos);
-        if (c == std::string_view::npos)
-            return std::string_view::npos;
-        pos = c + 1;
-    }
-    return pos;
+    for (size_t i = from; i < line.size(); ++i)
+        if (line[i] == ',' && --k == 0)
+            return i + 1;
+    return std::string_view::npos;
 }
 
 // The field starting at `start`, up to the next comma or the end of the line.
 std::string_view fieldAt(std::string_view line, size_t start)
 {
-    size_t end = line.find(',', start);
-    return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    size_t end = start;
+    while (end < line.size() && line[end] != ',')
+        ++end;
+    return line.substr(start, end - start);
+}
+
+// Two or four decimal digits at a fixed place; -1 when they are not digits.
+int digitsAt(std::string_view s, size_t at, int count)
+{
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        const unsigned d = unsigned(s[at + size_t(i)]) - '0';
+        if (d > 9)
+            return -1;
+        v = v * 10 + int(d);
+    }
+    return v;
 }
 
 bool storeDate(int year, int month, int day, DayDate& out)
@@ -73,12 +84,21 @@ bool readMonthNameDate(std::string_view field, DayDate& out)
 // A record of a header layout: its date and the chosen price.
 bool readHeaderRecord(std::string_view line, HistoryLayout layout, bool unadjusted, DayDate& day, float& price)
 {
-    const size_t firstComma = line.find(',');
-    if (firstComma == std::string_view::npos)
-        return false;
-    const std::string_view dateField = line.substr(0, firstComma);
-    if (!(layout == HistoryLayout::Adjusted ? readIsoDate(dateField, day) : readMonthNameDate(dateField, day)))
-        return false;
+    size_t firstComma = 0;
+    if (layout == HistoryLayout::Adjusted && line.size() > 10 && line[4] == '-' && line[7] == '-' &&
+        line[10] == ',') {
+        // The usual yyyy-mm-dd, read in place.
+        if (!storeDate(digitsAt(line, 0, 4), digitsAt(line, 5, 2), digitsAt(line, 8, 2), day))
+            return false;
+        firstComma = 10;
+    } else {
+        firstComma = line.find(',');
+        if (firstComma == std::string_view::npos)
+            return false;
+        const std::string_view dateField = line.substr(0, firstComma);
+        if (!(layout == HistoryLayout::Adjusted ? readIsoDate(dateField, day) : readMonthNameDate(dateField, day)))
+            return false;
+    }
     const size_t open = firstComma + 1;
     if (layout == HistoryLayout::Adjusted && !unadjusted) {
         // Adj Close: after five more commas, to the end of the line.

@@ -1,6 +1,5 @@
 #include "importexport/ImportName.h"
 
-#include "common/Clock.h"
 #include "importexport/CsvText.h"
 #include "store/Codes.h"
 
@@ -8,7 +7,11 @@ namespace trendmill {
 
 bool isStorableDate(int year, int month, int day)
 {
-    return year >= 1900 && year <= 2027 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1900 || year > 2027 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return day <= kDays[month - 1] + (month == 2 && leap);
 }
 
 ImportName classifyImportName(std::string_view fileName)

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
+#include <cstring>
 
 namespace trendmill {
 
@@ -43,6 +44,64 @@ std::string indexCode(const std::string& marketCode)
         code.resize(size_t(kCodeWidth));
     return padCode(code);
 }
+
+// Share positions by code: open addressing over the 9-byte codes, the first
+// position holding a code winning, as a search along the code string would.
+class CodeIndex {
+public:
+    CodeIndex(const std::string& codes, const std::vector<std::string>& added, size_t capacity)
+        : m_codes(codes), m_added(added)
+    {
+        size_t size = 16;
+        while (size < capacity * 2)
+            size *= 2;
+        m_slots.assign(size, -1);
+        m_mask = size - 1;
+    }
+    int find(const char* code) const
+    {
+        for (size_t i = hash(code) & m_mask;; i = (i + 1) & m_mask) {
+            const int pos = m_slots[i];
+            if (pos < 0 || std::memcmp(codeOf(pos), code, kCodeWidth) == 0)
+                return pos;
+        }
+    }
+    // Adds a position unless its code is there already.
+    void add(int pos)
+    {
+        const char* code = codeOf(pos);
+        for (size_t i = hash(code) & m_mask;; i = (i + 1) & m_mask) {
+            const int at = m_slots[i];
+            if (at < 0) {
+                m_slots[i] = pos;
+                return;
+            }
+            if (std::memcmp(codeOf(at), code, kCodeWidth) == 0)
+                return;
+        }
+    }
+
+private:
+    const char* codeOf(int pos) const
+    {
+        const size_t present = m_codes.size() / kCodeWidth;
+        return size_t(pos) < present ? m_codes.data() + size_t(pos) * kCodeWidth
+                                     : m_added[size_t(pos) - present].data();
+    }
+    static size_t hash(const char* code)
+    {
+        uint64_t a;
+        std::memcpy(&a, code, 8);
+        a ^= uint64_t(uint8_t(code[8])) << 29;
+        a *= 0x9E3779B97F4A7C15ull;
+        return size_t(a >> 32);
+    }
+
+    const std::string& m_codes;
+    const std::vector<std::string>& m_added;
+    std::vector<int> m_slots;
+    size_t m_mask = 0;
+};
 
 std::string holidayQuestion(DayDate day, const std::string& market)
 {
@@ -84,15 +143,15 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
 
     // Positions of the file's shares; new shares get positions after the present ones.
     const int before = s.shareCount();
-    std::unordered_map<std::string, int> positions;
-    positions.reserve(size_t(before) + lines.size());
-    for (int i = 0; i < before; ++i)
-        positions.emplace(std::string(s.codeAt(i)), i); // the first position holding a code wins
     std::vector<std::string> added;
+    added.reserve(lines.size() + 1);
+    CodeIndex positions(s.codes, added, size_t(before) + lines.size() + 1);
+    for (int i = 0; i < before; ++i)
+        positions.add(i);
     if (before == 0) {
         // A market is never without its index series at position 0.
         added.push_back(indexCode(market));
-        positions.emplace(added.back(), 0);
+        positions.add(0);
     }
     struct Assignment {
         int position;
@@ -100,24 +159,22 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     };
     std::vector<Assignment> assignments;
     assignments.reserve(lines.size());
-    std::string symbol;
+    char padded[kCodeWidth];
     for (const OneDayLine& line : lines) {
-        symbol.assign(line.symbol);
+        const size_t length = line.symbol.size() + (appendSuffix ? suffix.size() : 0);
+        if (length == 0 || length > size_t(kCodeWidth))
+            continue;
+        std::memset(padded, ' ', sizeof padded);
+        std::memcpy(padded, line.symbol.data(), line.symbol.size());
         if (appendSuffix)
-            symbol += suffix;
-        if (symbol.empty() || symbol.size() > size_t(kCodeWidth))
-            continue;
-        std::string padded = padCode(symbol);
-        auto it = positions.find(padded);
-        int pos = 0;
-        if (it != positions.end()) {
-            pos = it->second;
-        } else if (anyLineHighlighted) {
-            continue;
-        } else {
+            std::memcpy(padded + line.symbol.size(), suffix.data(), suffix.size());
+        int pos = positions.find(padded);
+        if (pos < 0) {
+            if (anyLineHighlighted)
+                continue;
             pos = before + int(added.size());
-            added.push_back(padded);
-            positions.emplace(std::move(padded), pos);
+            added.emplace_back(padded, sizeof padded);
+            positions.add(pos);
         }
         assignments.push_back({pos, line.price});
     }
