@@ -87,7 +87,10 @@ MarketStore oneDayMarket(CivilDate lastDay)
     return store;
 }
 
-uint64_t size(const fs::path& p) { return fs::file_size(p); }
+uint64_t size(const fs::path& p)
+{
+    return fs::file_size(p);
+}
 
 // The floor: the file read whole into a fresh buffer, as the import reads it.
 void read(benchmark::State& state, const fs::path& file)
@@ -116,10 +119,22 @@ void readLines(benchmark::State& state, const fs::path& file)
     state.SetBytesProcessed(int64_t(state.iterations() * size(file)));
 }
 
-void readHistory(benchmark::State& state) { read(state, files().history); }
-void readOneDay(benchmark::State& state) { read(state, files().oneDay); }
-void readHistoryLines(benchmark::State& state) { readLines(state, files().history); }
-void readOneDayLines(benchmark::State& state) { readLines(state, files().oneDay); }
+void readHistory(benchmark::State& state)
+{
+    read(state, files().history);
+}
+void readOneDay(benchmark::State& state)
+{
+    read(state, files().oneDay);
+}
+void readHistoryLines(benchmark::State& state)
+{
+    readLines(state, files().history);
+}
+void readOneDayLines(benchmark::State& state)
+{
+    readLines(state, files().oneDay);
+}
 
 void importHistory(benchmark::State& state)
 {
@@ -176,7 +191,7 @@ void importOneDayNewDay(benchmark::State& state)
 }
 
 class Collector : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run>& runs) override
     {

@@ -58,8 +58,7 @@ int exportCommand(Context& ctx, const std::vector<std::string>& words)
     return result.ok ? 0 : 1;
 }
 
-Registrar importer("import", "import [--unadjusted] [--into MARKET] [--keep-holidays yes|no] FILE...",
-                   importCommand);
+Registrar importer("import", "import [--unadjusted] [--into MARKET] [--keep-holidays yes|no] FILE...", importCommand);
 Registrar exporter("export", "export MARKET [--out PATH]", exportCommand);
 
 } // namespace

@@ -26,7 +26,10 @@ bool readWholeFile(const std::filesystem::path& file, std::string& out)
     return true;
 }
 
-bool looksLikeText(std::string_view bytes) { return std::memchr(bytes.data(), 0, bytes.size()) == nullptr; }
+bool looksLikeText(std::string_view bytes)
+{
+    return std::memchr(bytes.data(), 0, bytes.size()) == nullptr;
+}
 
 std::string_view withoutByteOrderMark(std::string_view text)
 {

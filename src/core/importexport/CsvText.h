@@ -12,7 +12,7 @@ namespace trendmill {
 // just before it is not part of the line; text after the last line feed is a
 // line of its own, so a file whose last line has no line feed loses nothing.
 class LineReader {
-public:
+  public:
     explicit LineReader(std::string_view text) : m_text(text) {}
     // The next line, or false at the end of the text.
     bool next(std::string_view& line)
@@ -30,7 +30,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string_view m_text;
     size_t m_pos = 0;
 };

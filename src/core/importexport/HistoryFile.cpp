@@ -85,8 +85,7 @@ bool readMonthNameDate(std::string_view field, DayDate& out)
 bool readHeaderRecord(std::string_view line, HistoryLayout layout, bool unadjusted, DayDate& day, float& price)
 {
     size_t firstComma = 0;
-    if (layout == HistoryLayout::Adjusted && line.size() > 10 && line[4] == '-' && line[7] == '-' &&
-        line[10] == ',') {
+    if (layout == HistoryLayout::Adjusted && line.size() > 10 && line[4] == '-' && line[7] == '-' && line[10] == ',') {
         // The usual yyyy-mm-dd, read in place.
         if (!storeDate(digitsAt(line, 0, 4), digitsAt(line, 5, 2), digitsAt(line, 8, 2), day))
             return false;

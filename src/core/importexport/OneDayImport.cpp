@@ -12,7 +12,10 @@ namespace trendmill {
 namespace {
 
 // The value a share holds on a day it had no quote.
-float carried(float previous) { return previous == 0 ? 0.0f : -std::fabs(previous); }
+float carried(float previous)
+{
+    return previous == 0 ? 0.0f : -std::fabs(previous);
+}
 
 // Element of a right-aligned series at day place `place` of a day list of n days, or null.
 const float* valueAt(const std::vector<float>& series, int n, int place)
@@ -48,7 +51,7 @@ std::string indexCode(const std::string& marketCode)
 // Share positions by code: open addressing over the 9-byte codes, the first
 // position holding a code winning, as a search along the code string would.
 class CodeIndex {
-public:
+  public:
     CodeIndex(const std::string& codes, const std::vector<std::string>& added, size_t capacity)
         : m_codes(codes), m_added(added)
     {
@@ -81,7 +84,7 @@ public:
         }
     }
 
-private:
+  private:
     const char* codeOf(int pos) const
     {
         const size_t present = m_codes.size() / kCodeWidth;
@@ -144,7 +147,6 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     // Positions of the file's shares; new shares get positions after the present ones.
     const int before = s.shareCount();
     std::vector<std::string> added;
-    added.reserve(lines.size() + 1);
     CodeIndex positions(s.codes, added, size_t(before) + lines.size() + 1);
     for (int i = 0; i < before; ++i)
         positions.add(i);

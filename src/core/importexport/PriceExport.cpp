@@ -11,7 +11,10 @@ namespace trendmill {
 
 namespace fs = std::filesystem;
 
-int exportColumnCount(const MarketSlot& slot) { return slot.shareCount(); }
+int exportColumnCount(const MarketSlot& slot)
+{
+    return slot.shareCount();
+}
 
 int exportPartCount(int columns)
 {

@@ -131,8 +131,7 @@ ImportResult importPriceFiles(MarketStore& store, const fs::path& dataDir, const
         }
 
         // A one-day file.
-        const bool intoHighlighted = options.highlightedLine > 0 &&
-                                     options.highlightedLine < int(store.known.size());
+        const bool intoHighlighted = options.highlightedLine > 0 && options.highlightedLine < int(store.known.size());
         if (!intoHighlighted && !usableCode(name.marketCode, fileName, prompts)) {
             result.stopped = true;
             break;

@@ -33,10 +33,13 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-size_t commas(const std::string& line) { return size_t(std::count(line.begin(), line.end(), ',')); }
+size_t commas(const std::string& line)
+{
+    return size_t(std::count(line.begin(), line.end(), ','));
+}
 
 class Export : public testing::Test {
-protected:
+  protected:
     TempDir dir;
     MarketStore store;
     ScriptedPrompts prompts;
@@ -79,8 +82,7 @@ TEST_F(Export, SplitsALargerMarketIntoNumberedParts)
     ASSERT_EQ(proposedExportName("XYZ", exportColumnCount(store.slots[0])), "XYZ (1).csv");
     ExportResult r = exportMarket(store, 0, dir / "XYZ (1).csv", prompts);
     ASSERT_TRUE(r.ok);
-    ASSERT_EQ(r.written,
-              (std::vector<fs::path>{dir / "XYZ (1).csv", dir / "XYZ (2).csv", dir / "XYZ (3).csv"}));
+    ASSERT_EQ(r.written, (std::vector<fs::path>{dir / "XYZ (1).csv", dir / "XYZ (2).csv", dir / "XYZ (3).csv"}));
     const size_t columns[] = {255, 255, 90};
     const char* firstShare[] = {"^XYZ", "S255", "S510"};
     for (size_t part = 0; part < 3; ++part) {
@@ -101,7 +103,7 @@ TEST_F(Export, WritesMagnitudesAndZeroBeforeTheFirstPrice)
     makeMarket(1);
     MarketSlot& s = store.slots[0];
     s.codes += padCode("NEW") + padCode("CF");
-    s.series.push_back({7.25f});              // listed on the last day only
+    s.series.push_back({7.25f});                 // listed on the last day only
     s.series.push_back({12, -12.5f, 1234.567f}); // a carried-forward price
     store.affixOn = true;
     store.affixPrefix = true;
@@ -128,9 +130,18 @@ TEST(ExportPrice, AgreesWithTheTwoDecimalsOfThePriceDisplay)
         float x;
         const char* text;
     } cases[] = {
-        {12.0f, "12"},          {12.5f, "12.50"},        {-12.5f, "12.50"},         {0.75f, "0.75"},
-        {12.3f, "12.30"},       {1234.567f, "1234.57"},  {99.995f, "100.00"},       {0.015f, "0.01"},
-        {123456.7f, "123456.70"}, {1048576.5f, "1048577.00"}, {3.0e9f, "3000000000"}, {0.0f, "0"},
+        {12.0f, "12"},
+        {12.5f, "12.50"},
+        {-12.5f, "12.50"},
+        {0.75f, "0.75"},
+        {12.3f, "12.30"},
+        {1234.567f, "1234.57"},
+        {99.995f, "100.00"},
+        {0.015f, "0.01"},
+        {123456.7f, "123456.70"},
+        {1048576.5f, "1048577.00"},
+        {3.0e9f, "3000000000"},
+        {0.0f, "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatExportPrice(c.x), c.text) << c.x;

@@ -75,8 +75,8 @@ TEST_F(HistoryImport, ReplacesAnUntickedMarketFoundByItsCodeAndClearsItsMark)
     old.delisted = 1;
     const fs::path current = priceFilePath(dir.path(), "abc", PriceFileKind::Current);
     const std::vector<uint8_t> bytes = encodePriceFile(old);
-    std::ofstream(current, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   std::streamsize(bytes.size()));
+    std::ofstream(current, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     ASSERT_TRUE(setReadOnly(current, true));
 
     ImportResult r = run({fixture("ABC.csv")}); // "ABC" matches "abc", letter case ignored
@@ -108,13 +108,13 @@ TEST_F(HistoryImport, ABadFileChangesNothingAndEndsTheImport)
         std::string text;
     } cases[] = {
         {"ABC.csv", "Date,Open,High,Low,Close,Volume,Adj Close\r\n2008-13-14,1,2,3,4,5,6\r\n"}, // month 13
-        {"ABC.csv", "Date,Open,High,Low,Close,Volume\n5-Mrz-09,1,2,3,4,5\n"},                 // month text
-        {"ABC.csv", "Date,Open,High,Low,Close,Volume\n5-Mar-28,1,2,3,4,5\n"},                 // beyond 2027
-        {"ABC.csv", "03/1x/2008,12\n"},                                                       // not a number
-        {"ABC.csv", "00/14/2008,12\n"},                                                       // month 0
-        {"ABC.csv", "03/14/2008\n"},                                                          // too short
-        {"ABC.csv", std::string("03/14/2008,1\0\x01\x02", 16)},                               // not text
-        {"ABC.csv", "03/14/2008,12\n03/13/2008,11\n"},                                        // days out of order
+        {"ABC.csv", "Date,Open,High,Low,Close,Volume\n5-Mrz-09,1,2,3,4,5\n"},                   // month text
+        {"ABC.csv", "Date,Open,High,Low,Close,Volume\n5-Mar-28,1,2,3,4,5\n"},                   // beyond 2027
+        {"ABC.csv", "03/1x/2008,12\n"},                                                         // not a number
+        {"ABC.csv", "00/14/2008,12\n"},                                                         // month 0
+        {"ABC.csv", "03/14/2008\n"},                                                            // too short
+        {"ABC.csv", std::string("03/14/2008,1\0\x01\x02", 16)},                                 // not text
+        {"ABC.csv", "03/14/2008,12\n03/13/2008,11\n"},                                          // days out of order
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -125,8 +125,8 @@ TEST_F(HistoryImport, ABadFileChangesNothingAndEndsTheImport)
         const MarketSlot before = store.slots[0];
         ImportResult r = run({write(c.name, c.text), fixture("CLS.csv")});
         ASSERT_EQ(prompts.errors.size(), 1u);
-        EXPECT_EQ(prompts.errors[0], std::string("The file named ") + c.name +
-                                         " is not recognized as a valid price file.");
+        EXPECT_EQ(prompts.errors[0],
+                  std::string("The file named ") + c.name + " is not recognized as a valid price file.");
         EXPECT_TRUE(r.stopped);
         EXPECT_EQ(store.slots[0].days, before.days);
         EXPECT_EQ(store.slots[0].series, before.series);

@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class ImportExportCommands : public testing::Test {
-protected:
+  protected:
     TempDir dir;
 
     void SetUp() override
@@ -87,8 +87,8 @@ TEST_F(ImportExportCommands, ExportWritesThePartsAndPrintsTheirNames)
     const fs::path first = dir / "ALD (1).csv";
     CliRun r = cli("export ALD --out '" + first.string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, first.string() + "\n" + (dir / "ALD (2).csv").string() + "\n" + (dir / "ALD (3).csv").string() +
-                         "\n");
+    EXPECT_EQ(r.out,
+              first.string() + "\n" + (dir / "ALD (2).csv").string() + "\n" + (dir / "ALD (3).csv").string() + "\n");
     std::ifstream in(dir / "ALD (3).csv");
     std::string header;
     std::getline(in, header);

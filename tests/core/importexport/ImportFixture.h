@@ -16,7 +16,10 @@
 namespace trendmill::test {
 
 // A day of March 2008.
-inline DayDate march(int day) { return encodeDayDate(day, 3, 2008); }
+inline DayDate march(int day)
+{
+    return encodeDayDate(day, 3, 2008);
+}
 
 struct Share {
     std::string code;
@@ -26,7 +29,7 @@ struct Share {
 // A store with markets set up by hand, files written into a temporary folder
 // and the import run with scripted prompts.
 class ImportFixture : public testing::Test {
-protected:
+  protected:
     TempDir dir;
     MarketStore store;
     ScriptedPrompts prompts;

@@ -133,8 +133,7 @@ TEST_F(OneDayImport, AFileWithoutDataLinesChangesNothingAndSaysSo)
     const MarketSlot before = store.slots[0];
     run({write("XYZ_20080313.csv", "Symbol,Date,Close,Volume\r\n")});
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0],
-              "The file named XYZ_20080313.csv holds no prices, so nothing was imported from it.");
+    EXPECT_EQ(prompts.messages[0], "The file named XYZ_20080313.csv holds no prices, so nothing was imported from it.");
     EXPECT_EQ(store.slots[0].days, before.days);
     EXPECT_EQ(store.slots[0].series, before.series);
     EXPECT_FALSE(store.slots[0].modified);
@@ -157,8 +156,8 @@ TEST_F(OneDayImport, BadFilesAreNotRecognized)
         prompts = ScriptedPrompts();
         run({write(c.name, c.text)});
         ASSERT_EQ(prompts.errors.size(), 1u);
-        EXPECT_EQ(prompts.errors[0], std::string("The file named ") + c.name +
-                                         " is not recognized as a valid price file.");
+        EXPECT_EQ(prompts.errors[0],
+                  std::string("The file named ") + c.name + " is not recognized as a valid price file.");
         EXPECT_EQ(store.slots[0].days.size(), 1u);
         EXPECT_FALSE(store.slots[0].modified);
     }
@@ -167,7 +166,7 @@ TEST_F(OneDayImport, BadFilesAreNotRecognized)
 // A market of the index and 99 shares priced i on the 12th and 13th, and a
 // file for the 14th in which `unchanged` shares keep their price.
 class HolidayCheck : public ImportFixture {
-protected:
+  protected:
     void makeMarket(std::vector<DayDate> days)
     {
         std::vector<Share> shares{{"^XYZ", std::vector<float>(days.size(), 1000)}};
