@@ -4,6 +4,8 @@
 #include "importexport/ImportName.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace trendmill {
 
@@ -18,6 +20,27 @@ size_t afterCommas(std::string_view line, int k, size_t from)
         if (line[i] == ',' && --k == 0)
             return i + 1;
     return std::string_view::npos;
+}
+
+// Number of commas in the line, eight bytes at a time.
+size_t countCommas(std::string_view line)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const char* p = line.data();
+    const size_t n = line.size();
+    uint64_t count = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        const uint64_t x = w ^ (kOnes * ',');
+        // High bit set in exactly the bytes of x that are zero.
+        const uint64_t zero = ~(((x & kLow7) + kLow7) | x) & (kOnes << 7);
+        count += ((zero >> 7) * kOnes) >> 56;
+    }
+    for (; i < n; ++i)
+        count += p[i] == ',';
+    return size_t(count);
 }
 
 // The field starting at `start`, up to the next comma or the end of the line.
@@ -99,7 +122,26 @@ bool readHeaderRecord(std::string_view line, HistoryLayout layout, bool unadjust
             return false;
     }
     const size_t open = firstComma + 1;
-    if (layout == HistoryLayout::Adjusted && !unadjusted) {
+    // The price field counted from the line's end: a layout's usual number of
+    // commas puts it there (Adj Close last; Close last but one in the Close
+    // layout, last but two in the adjusted one). Any other count takes the
+    // long way from the front.
+    const bool adjClose = layout == HistoryLayout::Adjusted && !unadjusted;
+    const size_t fromEnd = adjClose ? 0 : layout == HistoryLayout::Adjusted ? 2 : 1;
+    if (countCommas(line) == (layout == HistoryLayout::Adjusted ? 6u : 5u)) {
+        size_t end = line.size(), start = end;
+        for (size_t k = 0;; --start) {
+            if (line[start - 1] == ',') {
+                if (k == fromEnd)
+                    break;
+                ++k;
+                end = start - 1;
+            }
+        }
+        price = parseCsvPrice(line.substr(start, end - start));
+        return true;
+    }
+    if (adjClose) {
         // Adj Close: after five more commas, to the end of the line.
         const size_t start = afterCommas(line, 5, open);
         if (start == std::string_view::npos)

@@ -48,6 +48,19 @@ TEST_F(HistoryImport, ReadsEveryLayoutOldestDayFirst)
     }
 }
 
+TEST_F(HistoryImport, FieldsAreCountedFromTheDate)
+{
+    // An extra field: Close is still the fifth field, and Adj Close runs to the end
+    // of the line, which is then not a number.
+    const std::string text = "Date,Open,High,Low,Close,Volume,Adj Close\n"
+                             "2008-03-14,12,12.8,11.9,12.5,120400,12.25,x\n"
+                             "2008-03-13,11,11.8,10.9,11.5,120400,11.25\n";
+    run({write("ABC.csv", text)});
+    EXPECT_EQ(slotOf("ABC").series[0], (std::vector<float>{11.25f, 0.0f}));
+    run({write("ABC.csv", text)}, -1, true);
+    EXPECT_EQ(slotOf("ABC").series[0], (std::vector<float>{11.5f, 12.5f}));
+}
+
 TEST_F(HistoryImport, ANewMarketIsAppendedAfterTheKnownMarketsAndTicked)
 {
     addKnown("AAA", "North Alpha (AAA)", false);
