@@ -12,7 +12,8 @@ int main(int argc, char** argv)
     QApplication::setFont(trendmill::windowFont());
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Share prices, screening lists, graphs, portfolios and backtests."));
+    parser.setApplicationDescription(
+        QStringLiteral("Share prices, screening lists, graphs, portfolios and backtests."));
     parser.addHelpOption();
     const QCommandLineOption data(QStringLiteral("data"),
                                   QStringLiteral("The data folder (default: Data under the working directory)."),

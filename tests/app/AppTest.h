@@ -34,8 +34,8 @@ const std::vector<AppTestEntry>& appTests();
 
 } // namespace trendmill::test
 
-#define TRENDMILL_APP_TEST(Class)                                                                                  \
-    namespace {                                                                                                    \
-    const int Class##Registered = ::trendmill::test::registerAppTest(                                              \
-        #Class, []() -> std::unique_ptr<QObject> { return std::make_unique<Class>(); });                           \
+#define TRENDMILL_APP_TEST(Class)                                                                                      \
+    namespace {                                                                                                        \
+    const int Class##Registered = ::trendmill::test::registerAppTest(                                                  \
+        #Class, []() -> std::unique_ptr<QObject> { return std::make_unique<Class>(); });                               \
     }

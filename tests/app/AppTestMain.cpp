@@ -24,7 +24,10 @@ int registerAppTest(const char* name, AppTestFactory make)
     return int(registry().size());
 }
 
-const std::vector<AppTestEntry>& appTests() { return registry(); }
+const std::vector<AppTestEntry>& appTests()
+{
+    return registry();
+}
 
 } // namespace trendmill::test
 

@@ -25,7 +25,7 @@ std::string fileBytes(const std::filesystem::path& p)
 
 class CloseQuestionTest : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void namesThePortfolioThenTheMarkets_data();
     void namesThePortfolioThenTheMarkets();
     void nothingToSaveClosesWithoutAQuestion();
@@ -66,8 +66,8 @@ void CloseQuestionTest::namesThePortfolioThenTheMarkets()
              QStringLiteral("Do you want to save changes to the following: Growth, ALD, CAL?"));
     QVERIFY(fx.prompts().questions[0].buttons == Buttons::YesNoCancel);
 
-    const bool rewritten = fileBytes(fx.dataDir() / "CAL.mkt") != before ||
-                           std::filesystem::exists(fx.dataDir() / "CAL.bak");
+    const bool rewritten =
+        fileBytes(fx.dataDir() / "CAL.mkt") != before || std::filesystem::exists(fx.dataDir() / "CAL.bak");
     QCOMPARE(rewritten, saved);
     if (!closes) {
         QVERIFY(f.isVisible());

@@ -16,10 +16,10 @@ namespace trendmill::test {
 // (three markets), with scripted prompts, a set clock and its settings in a
 // temporary folder. Nothing touches the user's files.
 class FormFixture {
-public:
+  public:
     struct Options {
-        bool sampleData = true;      // write the sample markets into the data folder
-        bool makeDataFolder = true;  // false: start without a data folder
+        bool sampleData = true;     // write the sample markets into the data folder
+        bool makeDataFolder = true; // false: start without a data folder
         CivilDate today{2024, 3, 15};
     };
     FormFixture();
@@ -47,7 +47,7 @@ public:
     // The slot of a loaded market, or -1.
     int slotOf(const char* marketCode);
 
-private:
+  private:
     Options m_options;
     TempDir m_root;
     std::unique_ptr<TForm1> m_form;

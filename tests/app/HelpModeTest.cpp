@@ -50,7 +50,7 @@ QString helpFor(TForm1& f, QWidget* w, QPoint at = {})
 
 class HelpModeTest : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void saveInHelpModeShowsHelpAndSavesNothing();
     void clicksShowTheTopicOfTheControl();
     void hintButtonToggles();

@@ -19,8 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace trendmill;
@@ -64,7 +64,7 @@ QString layoutFaults(TForm1& f)
 
 class LayoutTest : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void everyControlHasItsNameAndHelpContext();
     void minimumSizeGraphWidth();
     void resizeRules();
@@ -161,13 +161,15 @@ void LayoutTest::captionsFit()
     TForm1& f = fx.form();
     QStringList clipped;
     for (QWidget* w : shownControls(f)) {
-        if (auto* b = qobject_cast<QPushButton*>(w) ? static_cast<QAbstractButton*>(w) : qobject_cast<QToolButton*>(w)) {
+        if (auto* b =
+                qobject_cast<QPushButton*>(w) ? static_cast<QAbstractButton*>(w) : qobject_cast<QToolButton*>(w)) {
             const int text = b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&')));
             if (text + 8 > b->width())
                 clipped << b->objectName();
         } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w)) {
             if (w->sizeHint().width() > w->width())
-                clipped << QStringLiteral("%1 (%2 > %3)").arg(w->objectName()).arg(w->sizeHint().width()).arg(w->width());
+                clipped
+                    << QStringLiteral("%1 (%2 > %3)").arg(w->objectName()).arg(w->sizeHint().width()).arg(w->width());
         }
     }
     QCOMPARE(clipped.join(QStringLiteral(", ")), QString());

@@ -40,7 +40,7 @@ void selectLine(TForm1& f, const char* code)
 
 class MarketsListTest : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void untickModifiedMarket_data();
     void untickModifiedMarket();
     void tickAndUntickRememberedByTheReadOnlyMark();
@@ -137,6 +137,10 @@ void MarketsListTest::onlyTickedLinesStaySelected()
     setTick(f, "CAL", false); // unticking the highlighted line drops the highlight
     QVERIFY(ix.lstMarkets->selectedItems().isEmpty());
     QVERIFY(!ix.btnClear->isEnabled());
+
+    setTick(f, "CAL", true); // ticking the line under the pointer highlights it again
+    QCOMPARE(ix.lstMarkets->selectedItems().size(), 1);
+    QVERIFY(ix.btnClear->isEnabled());
 }
 
 void MarketsListTest::clearAsksAndEmptiesTheMarket_data()

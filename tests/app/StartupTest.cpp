@@ -43,13 +43,16 @@ void storeSettings(const WindowSettings& s)
     store.sync();
 }
 
-QColor fontColour(const QLabel* l) { return l->palette().color(QPalette::WindowText); }
+QColor fontColour(const QLabel* l)
+{
+    return l->palette().color(QPalette::WindowText);
+}
 
 } // namespace
 
 class StartupTest : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void firstRunDefaults();
     void missingDataFolder();
     void settingsWrittenAtCloseAndReadBack();

@@ -59,7 +59,10 @@ BacktestPage::BacktestPage(TForm1& form, const Controls& c) : QObject(nullptr), 
     updateSpreadBetControls();
 }
 
-bool BacktestPage::isBacktestRunning() const { return btnGetResults->text() == kCancel; }
+bool BacktestPage::isBacktestRunning() const
+{
+    return btnGetResults->text() == kCancel;
+}
 
 void BacktestPage::cancelBacktest()
 {
@@ -69,13 +72,16 @@ void BacktestPage::cancelBacktest()
     Memo1->appendPlainText(QStringLiteral("Backtest cancelled."));
 }
 
-bool BacktestPage::resultMapShown() const { return !Image1->isHidden(); }
+bool BacktestPage::resultMapShown() const
+{
+    return !Image1->isHidden();
+}
 
 void BacktestPage::updateSpreadBetControls()
 {
     const bool on = chkSpreadBet->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{txtMinBet, spnMaxBet, spnMargin, spnSpread, lblMinBet,
-                                                      lblMaxBet, lblMargin, lblSpread})
+    for (QWidget* w : std::initializer_list<QWidget*>{txtMinBet, spnMaxBet, spnMargin, spnSpread, lblMinBet, lblMaxBet,
+                                                      lblMargin, lblSpread})
         w->setEnabled(on);
 }
 

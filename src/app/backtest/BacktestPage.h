@@ -21,7 +21,7 @@ struct ResizeLayout;
 // The "Backtest" page: the crossover backtest, its optimiser and result map.
 class BacktestPage : public QObject {
     Q_OBJECT
-public:
+  public:
     BacktestPage(TForm1& form, const Controls& controls);
 
     QWidget* page = nullptr;
@@ -47,7 +47,7 @@ public:
     QCheckBox* chkListTrades = nullptr;
     QCheckBox* chkClearResults = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
-    QLabel* Image1 = nullptr;       // the result map
+    QLabel* Image1 = nullptr;        // the result map
     QLabel* lblContourTip = nullptr; // the map's tip
 
     // A run is going on: the start button reads "&Cancel".
@@ -63,7 +63,7 @@ public:
 
     void layoutPage(const ResizeLayout& r);
 
-private:
+  private:
     TForm1& m_form;
 };
 

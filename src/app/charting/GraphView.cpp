@@ -11,7 +11,10 @@ GraphView::GraphView(QWidget* parent) : QWidget(parent)
 
 void GraphView::refreshGraphSelection() {}
 
-void GraphView::refreshGraph() { update(); }
+void GraphView::refreshGraph()
+{
+    update();
+}
 
 void GraphView::paintEvent(QPaintEvent*)
 {

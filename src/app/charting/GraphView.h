@@ -11,7 +11,7 @@ class TForm1;
 // the charting work over it.
 class GraphView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit GraphView(QWidget* parent = nullptr);
     void attach(TForm1& form) { m_form = &form; }
 
@@ -21,10 +21,10 @@ public:
     // Recompute the graph points and the vertical range, then repaint.
     void refreshGraph();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     TForm1* m_form = nullptr;
 };
 

@@ -42,15 +42,24 @@ void PortfolioPage::fillPortfolioSelector(const std::filesystem::path& dataDir, 
     lstPortfolio->setCurrentIndex(initialPortfolioIndex(storedIndex, lstPortfolio->count()));
 }
 
-int PortfolioPage::selectedPortfolioIndex() const { return lstPortfolio->currentIndex(); }
+int PortfolioPage::selectedPortfolioIndex() const
+{
+    return lstPortfolio->currentIndex();
+}
 
-QString PortfolioPage::portfolioName() const { return lstPortfolio->currentText(); }
+QString PortfolioPage::portfolioName() const
+{
+    return lstPortfolio->currentText();
+}
 
 void PortfolioPage::updatePortfolioGrid() {}
 
 void PortfolioPage::autoSelectPortfolioItem() {}
 
-QString PortfolioPage::savePortfolio() { return {}; }
+QString PortfolioPage::savePortfolio()
+{
+    return {};
+}
 
 void PortfolioPage::normalPortfolioSize() {}
 

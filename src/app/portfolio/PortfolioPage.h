@@ -21,7 +21,7 @@ struct ResizeLayout;
 // The "Portfolios" page: the portfolio selector and the valuation table.
 class PortfolioPage : public QObject {
     Q_OBJECT
-public:
+  public:
     PortfolioPage(TForm1& form, const Controls& controls);
 
     QWidget* page = nullptr;
@@ -54,7 +54,7 @@ public:
 
     void layoutPage(const ResizeLayout& r);
 
-private:
+  private:
     TForm1& m_form;
 };
 

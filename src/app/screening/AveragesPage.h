@@ -19,7 +19,7 @@ struct ResizeLayout;
 // the longer one. Its controls are public, named as designed.
 class AveragesPage : public QObject {
     Q_OBJECT
-public:
+  public:
     AveragesPage(TForm1& form, const Controls& controls);
 
     QWidget* page = nullptr;
@@ -47,7 +47,7 @@ public:
 
     void layoutPage(const ResizeLayout& r);
 
-private:
+  private:
     TForm1& m_form;
 };
 

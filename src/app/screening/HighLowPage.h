@@ -17,7 +17,7 @@ struct ResizeLayout;
 // The "Highs && Lows" page: shares near the high or the low of a period.
 class HighLowPage : public QObject {
     Q_OBJECT
-public:
+  public:
     HighLowPage(TForm1& form, const Controls& controls);
 
     QWidget* page = nullptr;
@@ -37,7 +37,7 @@ public:
 
     void layoutPage(const ResizeLayout& r);
 
-private:
+  private:
     TForm1& m_form;
 };
 

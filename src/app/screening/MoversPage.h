@@ -17,7 +17,7 @@ struct ResizeLayout;
 // The "Risers && Fallers" page: shares that rose or fell between two days.
 class MoversPage : public QObject {
     Q_OBJECT
-public:
+  public:
     MoversPage(TForm1& form, const Controls& controls);
 
     QWidget* page = nullptr;
@@ -39,7 +39,7 @@ public:
 
     void layoutPage(const ResizeLayout& r);
 
-private:
+  private:
     TForm1& m_form;
 };
 

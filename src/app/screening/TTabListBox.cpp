@@ -10,7 +10,7 @@ namespace {
 // Draws the text before the tab at the item's left and the text after it from
 // the tab stop on.
 class TabDelegate : public QStyledItemDelegate {
-public:
+  public:
     explicit TabDelegate(TTabListBox* list) : QStyledItemDelegate(list), m_list(list) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -27,15 +27,15 @@ public:
 
         const QRect r = opt.rect.adjusted(3, 0, -2, 0);
         painter->save();
-        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                            : QPalette::Text));
+        painter->setPen(
+            opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text.left(tab));
         const QRect after(r.left() + m_list->tabStopPixels(), r.top(), r.width(), r.height());
         painter->drawText(after, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text.mid(tab + 1));
         painter->restore();
     }
 
-private:
+  private:
     TTabListBox* m_list;
 };
 
@@ -54,6 +54,9 @@ void TTabListBox::setTabStop(int dialogUnits)
     viewport()->update();
 }
 
-int TTabListBox::tabStopPixels() const { return m_tabStop * fontMetrics().averageCharWidth() / 4; }
+int TTabListBox::tabStopPixels() const
+{
+    return m_tabStop * fontMetrics().averageCharWidth() / 4;
+}
 
 } // namespace trendmill

@@ -9,7 +9,7 @@ namespace trendmill {
 // The movers lists use it for "name<tab>change%" items. It does not sort.
 class TTabListBox : public QListWidget {
     Q_OBJECT
-public:
+  public:
     explicit TTabListBox(QWidget* parent = nullptr);
 
     void setTabStop(int dialogUnits);
@@ -17,7 +17,7 @@ public:
     // The tab stop in pixels for the list's present font.
     int tabStopPixels() const;
 
-private:
+  private:
     int m_tabStop = 58;
 };
 

@@ -20,7 +20,10 @@ namespace trendmill {
 
 namespace {
 
-QString key(std::string_view name) { return QString::fromLatin1(name.data(), qsizetype(name.size())); }
+QString key(std::string_view name)
+{
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
 
 void setIndex(QComboBox* combo, int index)
 {
@@ -54,7 +57,10 @@ void setColour(QLabel* label, int code)
 
 QtSettingsStore::QtSettingsStore() : m_settings(QStringLiteral("Brackfern"), QStringLiteral("Trendmill")) {}
 
-bool QtSettingsStore::keyExists() const { return !m_settings.allKeys().isEmpty(); }
+bool QtSettingsStore::keyExists() const
+{
+    return !m_settings.allKeys().isEmpty();
+}
 
 StoredValue QtSettingsStore::value(std::string_view name) const
 {
@@ -81,14 +87,20 @@ StoredValue QtSettingsStore::value(std::string_view name) const
     return r;
 }
 
-void QtSettingsStore::setInteger(std::string_view name, int32_t v) { m_settings.setValue(key(name), int(v)); }
+void QtSettingsStore::setInteger(std::string_view name, int32_t v)
+{
+    m_settings.setValue(key(name), int(v));
+}
 
 void QtSettingsStore::setText(std::string_view name, std::string_view v)
 {
     m_settings.setValue(key(name), QString::fromUtf8(v.data(), qsizetype(v.size())));
 }
 
-void QtSettingsStore::remove(std::string_view name) { m_settings.remove(key(name)); }
+void QtSettingsStore::remove(std::string_view name)
+{
+    m_settings.remove(key(name));
+}
 
 WindowSettings captureWindowSettings(TForm1& f)
 {

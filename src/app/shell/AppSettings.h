@@ -12,7 +12,7 @@ class TForm1;
 // "Brackfern", application "Trendmill". Tests point QSettings at a temporary
 // folder (QSettings::setPath).
 class QtSettingsStore : public SettingsStore {
-public:
+  public:
     QtSettingsStore();
     bool keyExists() const override;
     StoredValue value(std::string_view name) const override;
@@ -21,7 +21,7 @@ public:
     void remove(std::string_view name) override;
     void sync() { m_settings.sync(); }
 
-private:
+  private:
     QSettings m_settings;
 };
 

@@ -28,7 +28,10 @@ void ClickGate::setBacktest(std::function<bool()> isRunning, std::function<void(
     m_cancelBacktest = std::move(cancel);
 }
 
-bool ClickGate::helpMode() const { return m_hint && m_hint->isChecked(); }
+bool ClickGate::helpMode() const
+{
+    return m_hint && m_hint->isChecked();
+}
 
 bool ClickGate::hintDown(QWidget* control)
 {

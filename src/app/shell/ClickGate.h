@@ -46,7 +46,7 @@ class HelpSystem;
 // keyboard, and then the gate shows the help too.
 class ClickGate : public QObject {
     Q_OBJECT
-public:
+  public:
     ClickGate(QWidget* window, QAbstractButton* hintButton, HelpSystem& help);
     ~ClickGate() override;
 
@@ -89,10 +89,10 @@ public:
         });
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     template <typename Context, typename Handler, typename... Args>
     static void call(Context* context, const Handler& handler, Args&&... args)
     {

@@ -10,14 +10,20 @@ namespace trendmill {
 
 HelpSystem::HelpSystem(QString bookFolder, QObject* parent) : QObject(parent), m_folder(std::move(bookFolder)) {}
 
-HelpSystem::~HelpSystem() { delete m_viewer; }
+HelpSystem::~HelpSystem()
+{
+    delete m_viewer;
+}
 
 QString HelpSystem::defaultBookFolder()
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Trendmill"));
 }
 
-QString HelpSystem::topicFileName(int helpContext) { return QStringLiteral("ctx%1.html").arg(helpContext); }
+QString HelpSystem::topicFileName(int helpContext)
+{
+    return QStringLiteral("ctx%1.html").arg(helpContext);
+}
 
 QString HelpSystem::topicPath(int helpContext) const
 {
@@ -40,7 +46,10 @@ void HelpSystem::showTopic(int helpContext)
     m_viewer->activateWindow();
 }
 
-bool HelpSystem::isOpen() const { return m_viewer && m_viewer->isVisible(); }
+bool HelpSystem::isOpen() const
+{
+    return m_viewer && m_viewer->isVisible();
+}
 
 void HelpSystem::close()
 {
@@ -48,8 +57,14 @@ void HelpSystem::close()
         m_viewer->close();
 }
 
-HelpViewer* HelpSystem::viewer() const { return m_viewer; }
+HelpViewer* HelpSystem::viewer() const
+{
+    return m_viewer;
+}
 
-QUrl HelpSystem::shownUrl() const { return isOpen() ? m_viewer->source() : QUrl(); }
+QUrl HelpSystem::shownUrl() const
+{
+    return isOpen() ? m_viewer->source() : QUrl();
+}
 
 } // namespace trendmill

@@ -15,7 +15,7 @@ class HelpViewer;
 // help viewer window, which lives until it is closed or the system goes.
 class HelpSystem : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit HelpSystem(QString bookFolder, QObject* parent = nullptr);
     ~HelpSystem() override;
 
@@ -37,7 +37,7 @@ public:
     QUrl shownUrl() const;
     HelpViewer* viewer() const;
 
-private:
+  private:
     QString m_folder;
     QPointer<HelpViewer> m_viewer;
 };

@@ -64,6 +64,9 @@ void HelpViewer::showFile(const QString& path, const QString& bookFolder)
     m_browser->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
-QUrl HelpViewer::source() const { return m_browser->source(); }
+QUrl HelpViewer::source() const
+{
+    return m_browser->source();
+}
 
 } // namespace trendmill

@@ -12,7 +12,7 @@ namespace trendmill {
 // between topics, Back, Forward and Contents.
 class HelpViewer : public QWidget {
     Q_OBJECT
-public:
+  public:
     HelpViewer();
 
     // Shows a topic file; `bookFolder` is named when the book is missing.
@@ -20,7 +20,7 @@ public:
     QUrl source() const;
     QTextBrowser* browser() const { return m_browser; }
 
-private:
+  private:
     QTextBrowser* m_browser;
     QPushButton* m_back;
     QPushButton* m_forward;

@@ -23,7 +23,10 @@
 
 namespace trendmill {
 
-void Controls::addAction(QAction* a) { m_actions.insert(a->objectName(), a); }
+void Controls::addAction(QAction* a)
+{
+    m_actions.insert(a->objectName(), a);
+}
 
 namespace {
 

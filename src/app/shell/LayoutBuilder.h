@@ -16,7 +16,7 @@ namespace trendmill {
 
 // The controls made from the layout table, by object name.
 class Controls {
-public:
+  public:
     void add(QWidget* w) { m_widgets.insert(w->objectName(), w); }
     void addMenu(QMenu* m) { m_menus.insert(m->objectName(), m); }
     void addAction(QAction* a);
@@ -37,7 +37,7 @@ public:
     }
     template <typename T> void bind(T*& member, const char* name) const { member = get<T>(name); }
 
-private:
+  private:
     QHash<QString, QWidget*> m_widgets;
     QHash<QString, QMenu*> m_menus;
     QHash<QString, QAction*> m_actions;

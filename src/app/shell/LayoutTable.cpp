@@ -16,8 +16,8 @@ const ControlSpec kControls[] = {
     {K::Button, "btnSave", "", "&Save", "Saves prices and portfolio", 75, 16, 60, 25, 70},
     {K::Button, "btnUndo", "", "U&ndo", "Undoes non-portfolio changes", 141, 16, 60, 25, 80},
     {K::Button, "btnHelp", "", "&Help", "Displays the Trendmill help", 208, 16, 60, 25, 90},
-    {K::ToggleButton, "btnHint", "", "?",
-     "When pressed down, enables you to click a control to display specific help", 269, 16, 23, 25, -1},
+    {K::ToggleButton, "btnHint", "", "?", "When pressed down, enables you to click a control to display specific help",
+     269, 16, 23, 25, -1},
     {K::Button, "btnExit", "", "&Exit", "Closes Trendmill", 304, 16, 60, 25, 100},
 
     // The all-shares list and its search box.
@@ -32,8 +32,8 @@ const ControlSpec kControls[] = {
     {K::PaintBox, "Graph", "", "", "", 384, 98, 433, 353, 160},
     {K::ScrollBar, "graphScroll", "", "", "", 385, 448, 433, 16, 160},
     {K::Label, "lblRange", "", "Range:", "", 388, 480, 46, 13, -1},
-    {K::DropDownList, "lstRange", "",
-     "1 month|3 months|6 months|1 year|2 years|5 years|10 years|All years", "", 440, 480, 100, 21, 170, 0, 0, 5},
+    {K::DropDownList, "lstRange", "", "1 month|3 months|6 months|1 year|2 years|5 years|10 years|All years", "", 440,
+     480, 100, 21, 170, 0, 0, 5},
     {K::CheckBox, "chkShowGrid", "", "&Grid", "", 476, 471, 52, 17, 460, 0, 0, 1},
     {K::Label, "lblAvg1", "", "Avrge 1", "", 534, 472, 52, 13, 160},
     {K::Label, "lblAvg2", "", "Avrge 2", "", 584, 472, 52, 13, 160},
@@ -87,8 +87,8 @@ const ControlSpec kControls[] = {
     {K::Label, "lblDelisted", "tabDelisted", "Delisted?", "", 8, 40, 113, 13, -1},
     {K::MultiListBox, "lstDelisted", "tabDelisted", "", "", 8, 56, 113, 284, 350},
     {K::ListBox, "lstRecentIssues", "tabDelisted", "", "", 124, 56, 113, 342, 383},
-    {K::Button, "btnSelectAll", "tabDelisted", "Select &All", "Selects all shares in the Delisted list", 8, 344, 75,
-     25, 380},
+    {K::Button, "btnSelectAll", "tabDelisted", "Select &All", "Selects all shares in the Delisted list", 8, 344, 75, 25,
+     380},
     {K::Button, "btnDelete", "tabDelisted", "&Delete", "Deletes the selected Delisted share(s)", 8, 373, 75, 25, 360},
 
     // "Portfolios": the current portfolio, valued at the latest prices.
@@ -110,8 +110,8 @@ const ControlSpec kControls[] = {
     {K::Label, "lblHighLow1", "tabHighLow", "Within", "", 8, 12, 34, 13, -1},
     {K::SpinEdit, "spnHighLow", "tabHighLow", "", "", 44, 8, 44, 21, 435, 0, 99, 0},
     {K::Label, "lblHighLow2", "tabHighLow", "% in the last", "", 92, 12, 64, 13, -1},
-    {K::DropDownList, "lstHighLowRange", "tabHighLow", "1 month|3 month|6 month|1 year|2 year|5 year|All year", "",
-     158, 8, 78, 21, 435, 0, 0, 4},
+    {K::DropDownList, "lstHighLowRange", "tabHighLow", "1 month|3 month|6 month|1 year|2 year|5 year|All year", "", 158,
+     8, 78, 21, 435, 0, 0, 4},
     {K::Label, "lblHighs", "tabHighLow", "Highs", "", 8, 40, 113, 13, -1},
     {K::ListBox, "lstNearHigh", "tabHighLow", "", "", 8, 56, 113, 342, 440},
     {K::Label, "lblLows", "tabHighLow", "Lows", "", 124, 40, 113, 13, -1},
@@ -132,8 +132,7 @@ const ControlSpec kControls[] = {
     {K::Label, "lblSpread", "tabBacktest", "Spread", "", 26, 106, 44, 13, -1},
     {K::SpinEdit, "spnSpread", "tabBacktest", "", "", 72, 102, 44, 21, 577, 0, 999, 6},
     {K::Label, "lblMargin", "tabBacktest", "Margin factor", "", 124, 106, 66, 13, -1},
-    {K::SpinEdit, "spnMargin", "tabBacktest", "", "",
-     190, 102, 46, 21, 576, 1, 9999, 250},
+    {K::SpinEdit, "spnMargin", "tabBacktest", "", "", 190, 102, 46, 21, 576, 1, 9999, 250},
     {K::Label, "lblTradeType", "tabBacktest", "Trade:", "", 8, 132, 34, 13, -1},
     {K::DropDownList, "lstTradeType", "tabBacktest", "Long only|Short only|Long & short", "", 44, 128, 100, 21, 595},
     {K::Button, "btnGetResults", "tabBacktest", "&Start", "", 170, 126, 60, 25, 607},
@@ -147,10 +146,9 @@ const ControlSpec kControls[] = {
     // "Indices": the markets check list and the list settings.
     {K::Label, "lblMarkets", "tabIndices", "Tick the indices to load:", "", 8, 6, 225, 13, -1},
     {K::CheckListBox, "lstMarkets", "tabIndices", "", "", 8, 22, 225, 251, 710},
-    {K::Button, "btnImport", "tabIndices", "&Import", "Imports prices from one or more selected files", 8, 281, 72,
-     25, 740},
-    {K::Button, "btnExport", "tabIndices", "E&xport", "Exports the selected index to a csv file", 84, 281, 72, 25,
-     750},
+    {K::Button, "btnImport", "tabIndices", "&Import", "Imports prices from one or more selected files", 8, 281, 72, 25,
+     740},
+    {K::Button, "btnExport", "tabIndices", "E&xport", "Exports the selected index to a csv file", 84, 281, 72, 25, 750},
     {K::Button, "btnClear", "tabIndices", "&Clear", "Clears all data from the selected index", 160, 281, 72, 25, 700},
     {K::CheckBox, "chkIndexOnly", "tabIndices", "&Download index only", "Tick to download index without constituents",
      8, 313, 225, 17, 712},
@@ -182,7 +180,13 @@ const MenuItemSpec kMenus[] = {
 
 } // namespace
 
-std::span<const ControlSpec> layoutTable() { return kControls; }
-std::span<const MenuItemSpec> menuTable() { return kMenus; }
+std::span<const ControlSpec> layoutTable()
+{
+    return kControls;
+}
+std::span<const MenuItemSpec> menuTable()
+{
+    return kMenus;
+}
 
 } // namespace trendmill

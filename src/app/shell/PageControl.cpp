@@ -83,7 +83,10 @@ void PageControl::setCurrentIndex(int index)
     Q_EMIT currentChanged(index);
 }
 
-int PageControl::pageHeight() const { return pageRect().height(); }
+int PageControl::pageHeight() const
+{
+    return pageRect().height();
+}
 
 QRect PageControl::tabRect(int index) const
 {
@@ -100,7 +103,10 @@ int PageControl::tabAt(const QPoint& p) const
     return -1;
 }
 
-int PageControl::tabsBottom() const { return kTopMargin + m_rows * kRowHeight; }
+int PageControl::tabsBottom() const
+{
+    return kTopMargin + m_rows * kRowHeight;
+}
 
 QRect PageControl::pageRect() const
 {
@@ -157,7 +163,10 @@ void PageControl::layoutTabs()
     update();
 }
 
-void PageControl::resizeEvent(QResizeEvent*) { layoutTabs(); }
+void PageControl::resizeEvent(QResizeEvent*)
+{
+    layoutTabs();
+}
 
 void PageControl::changeEvent(QEvent* event)
 {

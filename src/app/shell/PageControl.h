@@ -13,7 +13,7 @@ namespace trendmill {
 // Captions are given as designed: "&&" shows a single "&".
 class PageControl : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PageControl(QWidget* parent = nullptr);
 
     // Adds a page (the control takes it over) and returns its index.
@@ -37,10 +37,10 @@ public:
 
     QSize sizeHint() const override { return {249, 449}; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void currentChanged(int index);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -49,7 +49,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     struct Tab {
         QWidget* page = nullptr;
         QString caption;

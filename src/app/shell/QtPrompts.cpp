@@ -10,7 +10,10 @@ namespace {
 
 const QString kTitle = QStringLiteral("Trendmill");
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 QMessageBox::Icon iconOf(BoxIcon icon)
 {
@@ -65,8 +68,7 @@ std::optional<std::string> QtPrompts::inputBox(const std::string& caption, const
                                                const std::string& defaultText)
 {
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(m_parent, q(caption), q(prompt), QLineEdit::Normal, q(defaultText), &ok);
+    const QString text = QInputDialog::getText(m_parent, q(caption), q(prompt), QLineEdit::Normal, q(defaultText), &ok);
     if (!ok)
         return std::nullopt;
     return text.toStdString();

@@ -7,10 +7,10 @@ namespace trendmill {
 // control after its own resize. Positions are relative to each control's
 // parent (the client area or a page).
 struct ResizeInput {
-    int outerWidth = 0;  // W
-    int outerHeight = 0; // H
-    int pageHeight = 0;  // h
-    bool wide = false;           // the page control is not at its normal width
+    int outerWidth = 0;           // W
+    int outerHeight = 0;          // H
+    int pageHeight = 0;           // h
+    bool wide = false;            // the page control is not at its normal width
     bool scrollBarHidden = false; // the graph's scroll bar is hidden ("All years")
     bool resultMapShown = false;  // the backtest's result map is shown
 };
@@ -35,7 +35,10 @@ struct ResizeLayout {
 };
 
 // The page control's height for an outer height.
-inline int pageControlHeightFor(int outerHeight) { return outerHeight - 86; }
+inline int pageControlHeightFor(int outerHeight)
+{
+    return outerHeight - 86;
+}
 
 ResizeLayout computeResizeLayout(const ResizeInput& in);
 

@@ -43,7 +43,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QDate toQDate(const CivilDate& d) { return QDate(d.year, d.month, d.day); }
+QDate toQDate(const CivilDate& d)
+{
+    return QDate(d.year, d.month, d.day);
+}
 
 void setLabelColour(QLabel* label, const QColor& colour)
 {
@@ -66,7 +69,7 @@ TForm1::TForm1(TForm1Options options) : QMainWindow(nullptr)
             m_dataDir = dir;
     }
     m_help = std::make_unique<HelpSystem>(options.helpFolder.isEmpty() ? HelpSystem::defaultBookFolder()
-                                                                        : options.helpFolder);
+                                                                       : options.helpFolder);
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Trendmill"));
@@ -259,10 +262,19 @@ void TForm1::setPortfolioModified(bool modified)
         btnSave->setEnabled(true);
 }
 
-bool TForm1::hintDown(QWidget* control) { return m_gate->hintDown(control); }
+bool TForm1::hintDown(QWidget* control)
+{
+    return m_gate->hintDown(control);
+}
 
-bool TForm1::hintDown2(int helpContext) { return m_gate->hintDown2(helpContext); }
+bool TForm1::hintDown2(int helpContext)
+{
+    return m_gate->hintDown2(helpContext);
+}
 
-void TForm1::updateSaveButton() { btnSave->setEnabled(m_portfolioModified || m_store.anyMarketModified()); }
+void TForm1::updateSaveButton()
+{
+    btnSave->setEnabled(m_portfolioModified || m_store.anyMarketModified());
+}
 
 } // namespace trendmill

@@ -61,7 +61,7 @@ struct TForm1Options {
 // those of the pages live in the page objects (averagesPage() ...).
 class TForm1 : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(TForm1Options options = {});
     ~TForm1() override;
 
@@ -166,13 +166,13 @@ public:
     QMenu* ColourMenu = nullptr;
     QMenu* popupPortfolio = nullptr;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void FormCreate();
     void bindControls(const Controls& controls);
     void connectHandlers();

@@ -58,8 +58,7 @@ void TForm1::lstAllSharesClick(QWidget* origin)
 
 void TForm1::updateRightControls(const std::string& name)
 {
-    const QList<QListWidgetItem*> found =
-        lstAllShares->findItems(QString::fromStdString(name), Qt::MatchFixedString);
+    const QList<QListWidgetItem*> found = lstAllShares->findItems(QString::fromStdString(name), Qt::MatchFixedString);
     if (found.isEmpty())
         return;
     lstAllShares->setCurrentItem(found.front());
@@ -119,13 +118,25 @@ void TForm1::btnUndoClick()
     refreshLists();
 }
 
-void TForm1::btnExitClick() { close(); }
+void TForm1::btnExitClick()
+{
+    close();
+}
 
-void TForm1::btnHelpClick() { m_help->showDefault(); }
+void TForm1::btnHelpClick()
+{
+    m_help->showDefault();
+}
 
-void TForm1::btnHintClick(bool down) { m_gate->setHelpCursor(down); }
+void TForm1::btnHintClick(bool down)
+{
+    m_gate->setHelpCursor(down);
+}
 
-void TForm1::FormClick() { hintDown(this); }
+void TForm1::FormClick()
+{
+    hintDown(this);
+}
 
 void TForm1::openProxySettings()
 {

@@ -28,9 +28,15 @@ namespace {
 constexpr int kAllYears = 7; // the last entry of lstRange
 }
 
-QSize TForm1::outerSize() const { return size() + frameAllowance(); }
+QSize TForm1::outerSize() const
+{
+    return size() + frameAllowance();
+}
 
-void TForm1::setOuterSize(QSize outer) { resize(outer - frameAllowance()); }
+void TForm1::setOuterSize(QSize outer)
+{
+    resize(outer - frameAllowance());
+}
 
 void TForm1::resizeEvent(QResizeEvent* event)
 {

@@ -18,7 +18,7 @@ struct ResizeLayout;
 // recent issues.
 class DelistedPage : public QObject {
     Q_OBJECT
-public:
+  public:
     DelistedPage(TForm1& form, const Controls& controls);
 
     QWidget* page = nullptr;
@@ -35,7 +35,7 @@ public:
     void pageShown();
     void layoutPage(const ResizeLayout& r);
 
-private:
+  private:
     TForm1& m_form;
 };
 

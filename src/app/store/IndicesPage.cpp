@@ -78,6 +78,15 @@ void IndicesPage::tickChanged(QListWidgetItem* item)
         return;
     known[size_t(row)].ticked = ticked;
     lstMarketsClickCheck();
+    // Clicking the box of a line also highlights the line: it may stay
+    // highlighted once it is ticked.
+    if (item == lstMarkets->currentItem() && item->checkState() == Qt::Checked) {
+        {
+            const QSignalBlocker block(lstMarkets);
+            item->setSelected(true);
+        }
+        updateSelectionButtons();
+    }
 }
 
 void IndicesPage::lstMarketsClickCheck()
@@ -97,7 +106,10 @@ void IndicesPage::afterTicks(const TickResult& r)
     updateSelectionButtons();
 }
 
-void IndicesPage::lstMarketsClick() { updateSelectionButtons(); }
+void IndicesPage::lstMarketsClick()
+{
+    updateSelectionButtons();
+}
 
 void IndicesPage::updateSelectionButtons()
 {

@@ -22,7 +22,7 @@ struct TickResult;
 // unloads it), Import, Export and Clear, and the settings of the share lists.
 class IndicesPage : public QObject {
     Q_OBJECT
-public:
+  public:
     IndicesPage(TForm1& form, const Controls& controls);
 
     QWidget* page = nullptr;
@@ -56,7 +56,7 @@ public:
     void pageShown();
     void layoutPage(const ResizeLayout& r);
 
-private:
+  private:
     void tickChanged(QListWidgetItem* item);
     // After a change of ticks: rebuild what depends on the loaded markets.
     void afterTicks(const TickResult& r);

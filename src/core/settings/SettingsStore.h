@@ -20,7 +20,7 @@ struct StoredValue {
 // one key. The window installs one backed by the platform's settings; tests
 // use a map.
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
     // False when the key itself does not exist (a first run).
     virtual bool keyExists() const = 0;

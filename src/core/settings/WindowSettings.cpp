@@ -16,8 +16,14 @@ int bitsAt(uint32_t v, int bits, int shift)
     return int((v >> shift) & mask);
 }
 
-uint32_t bit(bool b, int shift) { return b ? (1u << shift) : 0u; }
-bool bitAt(uint32_t v, int shift) { return (v >> shift) & 1u; }
+uint32_t bit(bool b, int shift)
+{
+    return b ? (1u << shift) : 0u;
+}
+bool bitAt(uint32_t v, int shift)
+{
+    return (v >> shift) & 1u;
+}
 
 } // namespace
 
@@ -36,7 +42,10 @@ void decodeDefaults(uint32_t v, WindowSettings& s)
     s.rangeIndex = bitsAt(v, 3, 26);
 }
 
-uint32_t encodeXy(int width, int height) { return field(width, 16, 0) | field(height, 16, 16); }
+uint32_t encodeXy(int width, int height)
+{
+    return field(width, 16, 0) | field(height, 16, 16);
+}
 
 void decodeXy(uint32_t v, WindowSettings& s)
 {
@@ -80,8 +89,8 @@ void decodeColours(uint32_t v, WindowSettings& s)
 uint32_t encodeBacktest(const WindowSettings& s)
 {
     return bit(s.testSimple, 0) | bit(s.optimize, 1) | bit(s.listTrades, 2) | bit(s.spreadBet, 3) |
-           bit(s.clearResults, 4) | bit(s.unadjusted, 5) | field(s.tradeTypeIndex, 2, 6) |
-           field(s.testAverage1, 9, 8) | field(s.testAverage2, 9, 17);
+           bit(s.clearResults, 4) | bit(s.unadjusted, 5) | field(s.tradeTypeIndex, 2, 6) | field(s.testAverage1, 9, 8) |
+           field(s.testAverage2, 9, 17);
 }
 
 void decodeBacktest(uint32_t v, WindowSettings& s)
@@ -141,7 +150,10 @@ int levelOf(uint8_t byte)
 
 } // namespace
 
-int colourCode(Rgb c) { return (levelOf(c.red) << 4) | (levelOf(c.green) << 2) | levelOf(c.blue); }
+int colourCode(Rgb c)
+{
+    return (levelOf(c.red) << 4) | (levelOf(c.green) << 2) | levelOf(c.blue);
+}
 
 Rgb colourFromCode(int code)
 {

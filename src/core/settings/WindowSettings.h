@@ -37,10 +37,10 @@ struct WindowSettings {
     int highLow = 0;    // spnHighLow, 0-99
 
     // `colours`
-    int colour1 = 48;        // colour code of the first average (red)
-    int colour2 = 3;         // colour code of the second average (blue)
+    int colour1 = 48;          // colour code of the first average (red)
+    int colour2 = 3;           // colour code of the second average (blue)
     int highLowRangeIndex = 4; // lstHighLowRange, "2 year"
-    int threshold = 50;      // spnThreshold, 1-999
+    int threshold = 50;        // spnThreshold, 1-999
 
     // `backtest`
     bool testSimple = true;

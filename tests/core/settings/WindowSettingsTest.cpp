@@ -1,6 +1,6 @@
+#include "settings/WindowSettings.h"
 #include "settings/PortfolioSelector.h"
 #include "settings/SettingsStore.h"
-#include "settings/WindowSettings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace {
 
 // A settings store over a map, as a text-based store or a typed one.
 class MapStore : public SettingsStore {
-public:
+  public:
     bool exists = true;
     std::map<std::string, StoredValue, std::less<>> values;
 
@@ -32,10 +32,7 @@ public:
         values[std::string(name)] = {StoredValue::Kind::Text, 0, std::string(v)};
     }
     void remove(std::string_view name) override { values.erase(std::string(name)); }
-    void setRaw(const std::string& name, const std::string& text)
-    {
-        values[name] = {StoredValue::Kind::Text, 0, text};
-    }
+    void setRaw(const std::string& name, const std::string& text) { values[name] = {StoredValue::Kind::Text, 0, text}; }
 };
 
 WindowSettings changedSettings()
@@ -143,7 +140,7 @@ TEST(WindowSettings, ReadingStopsAtAMissingOrWrongValue)
         {"flags", "abc", false, false, false, false, false, false, false},
         {"xy", nullptr, false, false, false, false, false, false, false},
         {"colours", nullptr, true, false, true, true, true, true, true},     // optional: skipped
-        {"colours", "1.5", true, false, false, false, false, false, false}, // wrong type: stop
+        {"colours", "1.5", true, false, false, false, false, false, false},  // wrong type: stop
         {"backtest", nullptr, true, true, false, false, false, false, true}, // the group is skipped
         {"betoptions", nullptr, true, true, true, false, false, false, false},
         {"betoptions", "99999999999", true, true, true, false, false, false, false},
@@ -189,12 +186,12 @@ TEST(WindowSettings, ColourCodes)
         int code;
     };
     const Case cases[] = {
-        {{255, 0, 0}, 48},     {{0, 0, 255}, 3},       {{0, 0, 0}, 0},        {{255, 255, 255}, 63},
-        {{128, 192, 0}, 24},   {{192, 128, 255}, 39},  {{1, 127, 200}, 63},   {{0, 128, 128}, 5},
+        {{255, 0, 0}, 48},   {{0, 0, 255}, 3},      {{0, 0, 0}, 0},      {{255, 255, 255}, 63},
+        {{128, 192, 0}, 24}, {{192, 128, 255}, 39}, {{1, 127, 200}, 63}, {{0, 128, 128}, 5},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(colourCode(c.colour), c.code) << int(c.colour.red) << "," << int(c.colour.green) << ","
-                                                << int(c.colour.blue);
+        EXPECT_EQ(colourCode(c.colour), c.code)
+            << int(c.colour.red) << "," << int(c.colour.green) << "," << int(c.colour.blue);
     }
     for (int code = 0; code < 64; ++code)
         EXPECT_EQ(colourCode(colourFromCode(code)), code);
