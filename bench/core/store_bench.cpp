@@ -194,8 +194,8 @@ int main(int argc, char** argv)
         if (reporter.seconds.count(a) && reporter.seconds.count(b))
             std::printf("%-18s / %-18s = %.2f\n", a, b, reporter.seconds[a] / reporter.seconds[b]);
     };
-    ratio("loadStore", "loadPlain");
-    ratio("saveStore", "savePlain/1");
-    ratio("saveStore", "savePlain/0");
+    ratio("loadStore/real_time", "loadPlain/real_time");
+    ratio("saveStore/real_time", "savePlain/1/real_time");
+    ratio("saveStore/real_time", "savePlain/0/real_time");
     return 0;
 }

@@ -1,14 +1,208 @@
 #pragma once
 
+#include "app/shell/FormState.h"
+#include "common/Clock.h"
+#include "common/Prompts.h"
+#include "store/MarketStore.h"
+
 #include <QMainWindow>
+#include <QString>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+class QTableWidget;
+class QToolButton;
 
 namespace trendmill {
 
-// The main window.
+class AveragesPage;
+class BacktestPage;
+class ClickGate;
+class Controls;
+class DelistedPage;
+class GraphView;
+class HelpSystem;
+class HighLowPage;
+class IndicesPage;
+class MoversPage;
+class PageControl;
+class PortfolioPage;
+
+// How the window starts. Empty or null members take the program's defaults.
+struct TForm1Options {
+    // The data folder; empty: "Data" under the working directory.
+    std::filesystem::path dataDir;
+    // The folder of the help book; empty: "Trendmill" beside the program.
+    QString helpFolder;
+    // The prompts; null: real message boxes and dialogs.
+    std::unique_ptr<Prompts> prompts;
+    // "Today"; null: the system clock.
+    std::unique_ptr<Clock> clock;
+};
+
+// The main window and the composition root of the program: it owns the price
+// store, the data folder, the prompts, the clock, the current share, the
+// averaging and list settings and every control. Creating it runs the
+// start-up; closing it asks about unsaved changes and writes the settings.
+//
+// The controls of the window itself are public members named as designed;
+// those of the pages live in the page objects (averagesPage() ...).
 class TForm1 : public QMainWindow {
     Q_OBJECT
-public:
-    explicit TForm1(QWidget* parent = nullptr);
+  public:
+    explicit TForm1(TForm1Options options = {});
+    ~TForm1() override;
+
+    // The state the window owns.
+    MarketStore& store() { return m_store; }
+    const std::filesystem::path& dataDir() const { return m_dataDir; }
+    Prompts& prompts() { return *m_prompts; }
+    const Clock& clock() const { return *m_clock; }
+    CurrentShare& currentShare() { return m_current; }
+    AveragingSettings& averaging() { return m_averaging; }
+    ListSettings& listSettings() { return m_listSettings; }
+    ClickGate& gate() { return *m_gate; }
+    HelpSystem& help() { return *m_help; }
+    const std::string& priceServerUrl() const { return m_priceServerUrl; }
+    void setPriceServerUrl(std::string url) { m_priceServerUrl = std::move(url); }
+
+    // The current portfolio has unsaved changes (setting it enables Save).
+    bool portfolioModified() const { return m_portfolioModified; }
+    void setPortfolioModified(bool modified);
+
+    // The pages of the left page control.
+    AveragesPage& averagesPage() { return *m_averagesPage; }
+    MoversPage& moversPage() { return *m_moversPage; }
+    DelistedPage& delistedPage() { return *m_delistedPage; }
+    PortfolioPage& portfolioPage() { return *m_portfolioPage; }
+    HighLowPage& highLowPage() { return *m_highLowPage; }
+    BacktestPage& backtestPage() { return *m_backtestPage; }
+    IndicesPage& indicesPage() { return *m_indicesPage; }
+
+    // The window's outer size: the client area and the frame the layout rules
+    // were drawn for (the same on every window manager).
+    QSize outerSize() const;
+    void setOuterSize(QSize outer);
+    static QSize frameAllowance() { return {7, 30}; }
+
+    // The click gate of every click handler (see ClickGate).
+    bool hintDown(QWidget* control);
+    bool hintDown2(int helpContext);
+
+    // Cross-subsystem sequences.
+    // Rebuilds every list from the store, in the order the views depend on.
+    void refreshLists();
+    // Makes the selected item of lstAllShares the current share; `origin` is the
+    // control that started it (none after a rebuild).
+    void lstAllSharesClick(QWidget* origin);
+    // Makes the named share current when lstAllShares holds it.
+    void updateRightControls(const std::string& name);
+    // Refills the price grid and the title for the current share.
+    void populatePriceGrid();
+    // Takes the averaging periods and kind from the Averages page (true) or the
+    // Backtest page (false).
+    void changeSpinValues(bool fromAverages);
+    // Save is enabled exactly when the portfolio or any market has unsaved changes.
+    void updateSaveButton();
+    // Re-lays the window out for its present size.
+    void FormResize();
+
+    // Commands.
+    void btnSaveClick();
+    void btnUndoClick();
+    void btnExitClick();
+    void btnHelpClick();
+    void btnHintClick(bool down);
+    void FormClick();
+    void lstRangeChange();
+    void PageControl2Change();
+    // Pressing the Help button with Alt held opens the proxy settings.
+    void openProxySettings();
+
+    // Saves every modified market and the portfolio as Save does; the error
+    // texts of what could not be saved.
+    std::vector<std::string> saveAll();
+
+    // The controls of the window itself.
+    QPushButton* btnUpdate = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnUndo = nullptr;
+    QPushButton* btnHelp = nullptr;
+    QToolButton* btnHint = nullptr;
+    QPushButton* btnExit = nullptr;
+    QLabel* lblSearch = nullptr;
+    QLineEdit* edtSearch = nullptr;
+    QLabel* lblAllShares = nullptr;
+    QListWidget* lstAllShares = nullptr;
+    QLabel* lblGraphTitle = nullptr;
+    QTableWidget* grdPrice = nullptr;
+    GraphView* Graph = nullptr;
+    QScrollBar* graphScroll = nullptr;
+    QLabel* lblRange = nullptr;
+    QComboBox* lstRange = nullptr;
+    QCheckBox* chkShowGrid = nullptr;
+    QLabel* lblAvg1 = nullptr;
+    QLabel* lblAvg2 = nullptr;
+    PageControl* PageControl2 = nullptr;
+    // Popup menus and their items.
+    QMenu* PopupMenu1 = nullptr;
+    QAction* AddtoPortfolio = nullptr;
+    QAction* Copytoclipboard1 = nullptr;
+    QAction* ShowFundamentals1 = nullptr;
+    QMenu* popupGraph = nullptr;
+    QMenu* popupEditPrice = nullptr;
+    QMenu* ColourMenu = nullptr;
+    QMenu* popupPortfolio = nullptr;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void FormCreate();
+    void bindControls(const Controls& controls);
+    void connectHandlers();
+    void centreOnScreen();
+    // The close question; true when the window may close.
+    bool FormCloseQuery();
+    // Writes the settings.
+    void FormClose();
+
+    MarketStore m_store;
+    std::filesystem::path m_dataDir;
+    std::unique_ptr<Prompts> m_prompts;
+    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<HelpSystem> m_help;
+    ClickGate* m_gate = nullptr;
+    CurrentShare m_current;
+    AveragingSettings m_averaging;
+    ListSettings m_listSettings;
+    std::string m_priceServerUrl;
+    bool m_portfolioModified = false;
+    bool m_created = false;
+
+    QWidget* m_client = nullptr;
+    std::unique_ptr<AveragesPage> m_averagesPage;
+    std::unique_ptr<MoversPage> m_moversPage;
+    std::unique_ptr<DelistedPage> m_delistedPage;
+    std::unique_ptr<PortfolioPage> m_portfolioPage;
+    std::unique_ptr<HighLowPage> m_highLowPage;
+    std::unique_ptr<BacktestPage> m_backtestPage;
+    std::unique_ptr<IndicesPage> m_indicesPage;
 };
 
 } // namespace trendmill

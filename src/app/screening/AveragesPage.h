@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QRadioButton;
+class QSpinBox;
+class QWidget;
+
+namespace trendmill {
+
+class Controls;
+class TForm1;
+struct ResizeLayout;
+
+// The "Averages" page: shares whose shorter moving average is above or below
+// the longer one. Its controls are public, named as designed.
+class AveragesPage : public QObject {
+    Q_OBJECT
+  public:
+    AveragesPage(TForm1& form, const Controls& controls);
+
+    QWidget* page = nullptr;
+    QLabel* lblAverage1 = nullptr;
+    QSpinBox* spnAverage1 = nullptr;
+    QLabel* lblAverage2 = nullptr;
+    QSpinBox* spnAverage2 = nullptr;
+    QRadioButton* optSimple = nullptr;
+    QRadioButton* optExp = nullptr;
+    QCheckBox* chkRecentCrossing = nullptr;
+    QSpinBox* spnCrossing = nullptr;
+    QLabel* lblCrossing = nullptr;
+    QLabel* lblMovingUp = nullptr;
+    QListWidget* lstMovingUp = nullptr;
+    QLabel* lblMovingDown = nullptr;
+    QListWidget* lstMovingDown = nullptr;
+    QCheckBox* chkRising = nullptr;
+    QCheckBox* chkFalling = nullptr;
+
+    // Hooks the window calls; the crossing lists fill them.
+    void populateUpDownLists();
+    void autoSelectAverageItem();
+    // The page became the open page.
+    void pageShown();
+
+    void layoutPage(const ResizeLayout& r);
+
+  private:
+    TForm1& m_form;
+};
+
+} // namespace trendmill

@@ -1,0 +1,140 @@
+// How the window follows its size, the range choice and the page control.
+#include "app/shell/TForm1.h"
+
+#include "app/backtest/BacktestPage.h"
+#include "app/charting/GraphView.h"
+#include "app/portfolio/PortfolioPage.h"
+#include "app/screening/AveragesPage.h"
+#include "app/screening/HighLowPage.h"
+#include "app/screening/MoversPage.h"
+#include "app/shell/LayoutTable.h"
+#include "app/shell/PageControl.h"
+#include "app/shell/ResizeRules.h"
+#include "app/store/DelistedPage.h"
+#include "app/store/IndicesPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+
+namespace trendmill {
+
+namespace {
+constexpr int kAllYears = 7; // the last entry of lstRange
+}
+
+QSize TForm1::outerSize() const
+{
+    return size() + frameAllowance();
+}
+
+void TForm1::setOuterSize(QSize outer)
+{
+    resize(outer - frameAllowance());
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::FormResize()
+{
+    if (!m_created)
+        return;
+    const QSize outer = outerSize();
+    PageControl2->resize(PageControl2->width(), std::max(0, pageControlHeightFor(outer.height())));
+
+    ResizeInput in;
+    in.outerWidth = outer.width();
+    in.outerHeight = outer.height();
+    in.pageHeight = PageControl2->pageHeight();
+    in.wide = PageControl2->width() != kNormalPageControlWidth;
+    in.scrollBarHidden = graphScroll->isHidden();
+    in.resultMapShown = m_backtestPage->resultMapShown();
+    const ResizeLayout r = computeResizeLayout(in);
+
+    Graph->setGeometry(r.graphLeft, Graph->y(), std::max(0, r.graphWidth), std::max(0, r.graphHeight));
+    grdPrice->setGeometry(r.graphLeft, grdPrice->y(), std::max(0, r.graphWidth), grdPrice->height());
+    lblGraphTitle->setGeometry(r.graphLeft, lblGraphTitle->y(), std::max(0, r.graphWidth), lblGraphTitle->height());
+    lblRange->move(r.lblRangeLeft, r.labelsTop);
+    lstRange->move(r.lstRangeLeft, r.lstRangeTop);
+    chkShowGrid->move(r.chkShowGridLeft, r.chkShowGridTop);
+    lblAvg1->move(r.lblAvg1Left, r.labelsTop);
+    lblAvg2->move(r.lblAvg2Left, r.labelsTop);
+    graphScroll->setGeometry(r.scrollLeft, r.scrollTop, std::max(0, r.scrollWidth), graphScroll->height());
+    lstAllShares->resize(lstAllShares->width(), std::max(0, r.allSharesHeight));
+
+    m_averagesPage->layoutPage(r);
+    m_moversPage->layoutPage(r);
+    m_delistedPage->layoutPage(r);
+    m_portfolioPage->layoutPage(r);
+    m_highLowPage->layoutPage(r);
+    m_backtestPage->layoutPage(r);
+    m_indicesPage->layoutPage(r);
+
+    if (m_current.selected)
+        populatePriceGrid();
+}
+
+void TForm1::lstRangeChange()
+{
+    if (m_backtestPage->isBacktestRunning())
+        m_backtestPage->cancelBacktest();
+    // "All years" shows the whole series: no scroll bar, a taller graph.
+    graphScroll->setHidden(lstRange->currentIndex() == kAllYears);
+    FormResize();
+    if (m_current.selected) {
+        Graph->refreshGraphSelection();
+        Graph->refreshGraph();
+    }
+}
+
+void TForm1::PageControl2Change()
+{
+    QWidget* page = PageControl2->currentPage();
+    changeSpinValues(page != m_backtestPage->page);
+    Graph->refreshGraph();
+    if (m_current.selected && page != m_portfolioPage->page)
+        m_portfolioPage->normalPortfolioSize();
+
+    if (page == m_averagesPage->page)
+        m_averagesPage->pageShown();
+    else if (page == m_moversPage->page)
+        m_moversPage->pageShown();
+    else if (page == m_delistedPage->page)
+        m_delistedPage->pageShown();
+    else if (page == m_portfolioPage->page)
+        m_portfolioPage->pageShown();
+    else if (page == m_highLowPage->page)
+        m_highLowPage->pageShown();
+    else if (page == m_backtestPage->page)
+        m_backtestPage->pageShown();
+    else if (page == m_indicesPage->page)
+        m_indicesPage->pageShown();
+}
+
+void TForm1::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        FormClick();
+    QMainWindow::mousePressEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == btnHelp && event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton && (me->modifiers() & Qt::AltModifier))
+            openProxySettings();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace trendmill

@@ -1,0 +1,159 @@
+#include "app/store/IndicesPage.h"
+
+#include "app/portfolio/PortfolioPage.h"
+#include "app/shell/ClickGate.h"
+#include "app/shell/LayoutBuilder.h"
+#include "app/shell/ResizeRules.h"
+#include "app/shell/TForm1.h"
+#include "store/MarketActivation.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+namespace trendmill {
+
+IndicesPage::IndicesPage(TForm1& form, const Controls& c) : QObject(nullptr), m_form(form)
+{
+    c.bind(page, "tabIndices");
+    c.bind(lblMarkets, "lblMarkets");
+    c.bind(lstMarkets, "lstMarkets");
+    c.bind(btnImport, "btnImport");
+    c.bind(btnExport, "btnExport");
+    c.bind(btnClear, "btnClear");
+    c.bind(chkIndexOnly, "chkIndexOnly");
+    c.bind(chkUnadjusted, "chkUnadjusted");
+    c.bind(chkSymbol, "chkSymbol");
+    c.bind(lstSymbol, "lstSymbol");
+    c.bind(lblSymbol, "lblSymbol");
+    c.bind(chkScope, "chkScope");
+    c.bind(lstScope, "lstScope");
+    c.bind(spnThreshold, "spnThreshold");
+
+    btnExport->setEnabled(false);
+    btnClear->setEnabled(false);
+    updateScopeControls();
+
+    connect(lstMarkets, &QListWidget::itemChanged, this, &IndicesPage::tickChanged);
+    form.gate().connect(lstMarkets, &QListWidget::itemSelectionChanged, this, &IndicesPage::lstMarketsClick);
+    form.gate().connect(btnClear, &QPushButton::clicked, this, &IndicesPage::btnClearClick);
+}
+
+void IndicesPage::fillMarketsList()
+{
+    const QSignalBlocker block(lstMarkets);
+    lstMarkets->clear();
+    for (const KnownMarket& m : m_form.store().known) {
+        auto* item = new QListWidgetItem(QString::fromStdString(m.lineText), lstMarkets);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(m.ticked ? Qt::Checked : Qt::Unchecked);
+    }
+    updateSelectionButtons();
+}
+
+void IndicesPage::syncTicks()
+{
+    const auto& known = m_form.store().known;
+    if (lstMarkets->count() != int(known.size())) {
+        fillMarketsList();
+        return;
+    }
+    const QSignalBlocker block(lstMarkets);
+    for (int i = 0; i < lstMarkets->count(); ++i)
+        lstMarkets->item(i)->setCheckState(known[size_t(i)].ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void IndicesPage::tickChanged(QListWidgetItem* item)
+{
+    const int row = lstMarkets->row(item);
+    auto& known = m_form.store().known;
+    if (row < 0 || row >= int(known.size()))
+        return;
+    const bool ticked = item->checkState() == Qt::Checked;
+    if (known[size_t(row)].ticked == ticked)
+        return;
+    known[size_t(row)].ticked = ticked;
+    lstMarketsClickCheck();
+    // Clicking the box of a line also highlights the line: it may stay
+    // highlighted once it is ticked.
+    if (item == lstMarkets->currentItem() && item->checkState() == Qt::Checked) {
+        {
+            const QSignalBlocker block(lstMarkets);
+            item->setSelected(true);
+        }
+        updateSelectionButtons();
+    }
+}
+
+void IndicesPage::lstMarketsClickCheck()
+{
+    afterTicks(trendmill::lstMarketsClickCheck(m_form.store(), m_form.dataDir(), m_form.prompts()));
+}
+
+void IndicesPage::afterTicks(const TickResult& r)
+{
+    syncTicks();
+    if (r.listsChanged)
+        m_form.refreshLists();
+    if (!r.cancelled) {
+        m_form.updateSaveButton();
+        m_form.portfolioPage().updatePortfolioGrid();
+    }
+    updateSelectionButtons();
+}
+
+void IndicesPage::lstMarketsClick()
+{
+    updateSelectionButtons();
+}
+
+void IndicesPage::updateSelectionButtons()
+{
+    QListWidgetItem* item = lstMarkets->currentItem();
+    if (item && item->isSelected() && item->checkState() != Qt::Checked) {
+        const QSignalBlocker block(lstMarkets);
+        lstMarkets->clearSelection();
+    }
+    const bool selected = !lstMarkets->selectedItems().isEmpty();
+    btnExport->setEnabled(selected);
+    btnClear->setEnabled(selected);
+}
+
+void IndicesPage::btnClearClick()
+{
+    const QList<QListWidgetItem*> selected = lstMarkets->selectedItems();
+    if (selected.isEmpty())
+        return;
+    TickResult tick;
+    if (clearMarket(m_form.store(), m_form.dataDir(), lstMarkets->row(selected.front()), m_form.prompts(), &tick))
+        afterTicks(tick);
+}
+
+void IndicesPage::updateScopeControls()
+{
+    lstScope->setEnabled(chkScope->isChecked());
+    spnThreshold->setEnabled(chkScope->isChecked());
+}
+
+void IndicesPage::pageShown() {}
+
+void IndicesPage::layoutPage(const ResizeLayout& r)
+{
+    lstMarkets->resize(lstMarkets->width(), r.marketsHeight);
+    for (QPushButton* b : {btnImport, btnExport, btnClear})
+        b->move(b->x(), r.marketButtonsTop);
+    chkIndexOnly->move(chkIndexOnly->x(), r.indexOnlyTop);
+    chkUnadjusted->move(chkUnadjusted->x(), r.unadjustedTop);
+    chkSymbol->move(chkSymbol->x(), r.symbolTop);
+    lstSymbol->move(lstSymbol->x(), r.lstSymbolTop);
+    lblSymbol->move(lblSymbol->x(), r.lblSymbolTop);
+    chkScope->move(chkScope->x(), r.scopeTop);
+    lstScope->move(lstScope->x(), r.lstScopeTop);
+    spnThreshold->move(spnThreshold->x(), r.lstScopeTop);
+}
+
+} // namespace trendmill

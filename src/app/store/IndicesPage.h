@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+
+namespace trendmill {
+
+class Controls;
+class TForm1;
+struct ResizeLayout;
+struct TickResult;
+
+// The "Indices" page: the markets check list (a tick loads a market, unticking
+// unloads it), Import, Export and Clear, and the settings of the share lists.
+class IndicesPage : public QObject {
+    Q_OBJECT
+  public:
+    IndicesPage(TForm1& form, const Controls& controls);
+
+    QWidget* page = nullptr;
+    QLabel* lblMarkets = nullptr;
+    QListWidget* lstMarkets = nullptr;
+    QPushButton* btnImport = nullptr;
+    QPushButton* btnExport = nullptr;
+    QPushButton* btnClear = nullptr;
+    QCheckBox* chkIndexOnly = nullptr;
+    QCheckBox* chkUnadjusted = nullptr;
+    QCheckBox* chkSymbol = nullptr;
+    QComboBox* lstSymbol = nullptr;
+    QLabel* lblSymbol = nullptr;
+    QCheckBox* chkScope = nullptr;
+    QComboBox* lstScope = nullptr;
+    QSpinBox* spnThreshold = nullptr;
+
+    // One line per known market, ticked when the market is loaded.
+    void fillMarketsList();
+    // Brings the ticks of the lines into line with the known markets.
+    void syncTicks();
+
+    // A tick changed: load or unload markets (with the save question).
+    void lstMarketsClickCheck();
+    // A line was clicked.
+    void lstMarketsClick();
+    void btnClearClick();
+
+    // lstScope and spnThreshold are usable only while chkScope is ticked.
+    void updateScopeControls();
+    void pageShown();
+    void layoutPage(const ResizeLayout& r);
+
+  private:
+    void tickChanged(QListWidgetItem* item);
+    // After a change of ticks: rebuild what depends on the loaded markets.
+    void afterTicks(const TickResult& r);
+    // An unticked line loses its highlight; Export and Clear need a highlighted line.
+    void updateSelectionButtons();
+
+    TForm1& m_form;
+};
+
+} // namespace trendmill

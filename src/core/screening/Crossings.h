@@ -1,0 +1,66 @@
+#pragma once
+
+#include "charting/Averaging.h"
+#include "screening/PriceFilter.h"
+#include "screening/ScreenList.h"
+
+#include <vector>
+
+namespace trendmill {
+
+class MarketStore;
+
+// The two averaging periods in use, shorter first. After ordering, either
+// 1 < a < b (two averages), a = 1 < b (one average, of period b) or
+// a = b = 1 (no average).
+struct AveragePeriods {
+    int a = 1;
+    int b = 1;
+};
+
+// Orders the periods of the two spin edits: the smaller first; equal periods
+// or a smaller period of 1 give the one average a = 1 < b.
+AveragePeriods orderAveragePeriods(int first, int second);
+
+// What the moving-average page asks for.
+struct CrossingSettings {
+    AveragePeriods periods{27, 87};
+    AverageKind kind = AverageKind::Simple;
+    bool crossingCheck = false; // only averages that crossed within crossingDays
+    int crossingDays = 1;
+    bool rising = false;  // Above: only when both averages rose
+    bool falling = false; // Below: only when both averages did not rise
+};
+
+struct CrossingLists {
+    ScreenList above; // shorter average above the longer
+    ScreenList below; // at or below
+};
+
+// Sorts the live shares of every ticked market that pass the filter into the
+// two lists. Sums, averages and factors are single precision.
+CrossingLists populateUpDownLists(const MarketStore& store, const PriceFilter& filter,
+                                  const CrossingSettings& settings);
+
+// The exponential smoothing factors of a period: 2 / (n + 1) and 1 minus it.
+struct EmaFactors {
+    float alpha = 1;
+    float beta = 0;
+};
+EmaFactors emaFactors(int period);
+
+struct Emas {
+    float a = 0;
+    float b = 0;
+    bool ok = false;
+};
+
+// The two exponential averages as of the last price, seeded with simple
+// averages at the start of the series. Not ok when the series is not longer
+// than the longer period.
+Emas currentEmas(const std::vector<float>& prices, AveragePeriods periods, EmaFactors fa, EmaFactors fb);
+// The same for many series at once, with the same results; quicker.
+std::vector<Emas> currentEmasOfMany(const std::vector<const std::vector<float>*>& series, AveragePeriods periods,
+                                    EmaFactors fa, EmaFactors fb);
+
+} // namespace trendmill

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "screening/PriceFilter.h"
+#include "screening/ScreenList.h"
+
+namespace trendmill {
+
+class MarketStore;
+
+// Entries of the highs-and-lows period choice, by index, and the market days
+// each examines (0: the whole series).
+constexpr int kHighLowRangeCount = 7;
+extern const char* const kHighLowRangeNames[kHighLowRangeCount];
+extern const int kHighLowRangeDays[kHighLowRangeCount];
+
+struct HighLowLists {
+    ScreenList highs;
+    ScreenList lows;
+};
+
+// Shares whose last price lies within `closenessPercent` (0-99) of the highest
+// or the lowest price of the period; one near both goes to the nearer list,
+// to the lows on a tie. Every ticked market, every share that passes the filter.
+HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& filter, int closenessPercent,
+                                int rangeIndex);
+
+} // namespace trendmill

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trendmill {
+
+// The one order of every list that sorts itself: letters folded to lower case,
+// then byte order. Negative, 0 or positive like strcmp.
+int compareListText(std::string_view a, std::string_view b);
+inline bool listTextLess(std::string_view a, std::string_view b)
+{
+    return compareListText(a, b) < 0;
+}
+
+// Sorts in list order; equal texts keep the order in which they were added.
+void sortListTexts(std::vector<std::string>& items);
+
+// Where a new item goes in a sorted list: after every item that does not
+// sort after it, so equal texts keep the order in which they were added.
+size_t sortedInsertPosition(const std::vector<std::string>& items, std::string_view text);
+
+// The same for any list: itemAt(i) gives the text of item i of count items.
+template <typename ItemAt> size_t sortedInsertPosition(size_t count, ItemAt&& itemAt, std::string_view text)
+{
+    size_t lo = 0, hi = count;
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        if (compareListText(text, itemAt(mid)) < 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+// A list's own look-up: the first item equal to text when letter case is
+// ignored, or -1.
+int indexOfListText(const std::vector<std::string>& items, std::string_view text);
+
+} // namespace trendmill

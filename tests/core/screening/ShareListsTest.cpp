@@ -1,0 +1,104 @@
+#include "screening/ShareLists.h"
+
+#include "StoreFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace trendmill {
+namespace {
+
+using testing::addMarket;
+using testing::addShare;
+using testing::calendarDays;
+
+using Items = std::vector<std::string>;
+
+// Two ticked markets and an unticked one. Market ^AB has two delisted shares.
+MarketStore listsStore()
+{
+    MarketStore s;
+    MarketSlot& a = addMarket(s, "^AB", calendarDays({2020, 1, 1}, 3));
+    addShare(a, "^^AB", {100, 101, 102});
+    addShare(a, "old", {5, 0, 0});    // delisted
+    addShare(a, "GONE", {5, -5, -5}); // delisted, carried forward
+    addShare(a, "xyz", {40, 45, 50});
+    addShare(a, "AB C", {60, 70, 80});
+    a.delisted = 2;
+    MarketSlot& b = addMarket(s, "CD", calendarDays({2020, 1, 1}, 3));
+    addShare(b, "^CD", {10, 10, 10});
+    addShare(b, "XYZ", {49, 50, 50.25f});
+    addShare(b, "QQ", {0, 20, 30});
+    MarketSlot& c = addMarket(s, "EF", calendarDays({2020, 1, 1}, 3), false);
+    addShare(c, "^EF", {1, 1, 1});
+    addShare(c, "NOPE", {1, 1, 1});
+    return s;
+}
+
+TEST(AllSharesList, HoldsEveryShareOfTheTickedMarketsInListOrder)
+{
+    MarketStore s = listsStore();
+    ScreenList all = buildAllSharesList(s, PriceFilter{});
+    EXPECT_EQ(all.caption, "Shares (8)");
+    EXPECT_EQ(all.items, (Items{"^^AB", "^CD", "AB C", "GONE", "old", "QQ", "xyz", "XYZ"}));
+
+    // Below 50 excluded: 50 itself too; the carried-forward -5 counts as 5.
+    ScreenList dear = buildAllSharesList(s, PriceFilter{true, false, 50});
+    EXPECT_EQ(dear.items, (Items{"^^AB", "AB C", "XYZ"}));
+    ScreenList cheap = buildAllSharesList(s, PriceFilter{true, true, 50});
+    EXPECT_EQ(cheap.items, (Items{"^CD", "GONE", "old", "QQ"}));
+
+    s.affixOn = true;
+    EXPECT_EQ(buildAllSharesList(s, PriceFilter{true, false, 50}).items, (Items{"^AB ^^AB", "^AB AB C", "CD XYZ"}));
+    s.affixPrefix = false;
+    EXPECT_EQ(buildAllSharesList(s, PriceFilter{true, false, 50}).items, (Items{"^^AB ^AB", "AB C ^AB", "XYZ CD"}));
+
+    // A free slot and an unticked market give nothing.
+    s.slots[1].clearData();
+    s.slots[1].key = -1;
+    EXPECT_EQ(buildAllSharesList(s, PriceFilter{}).caption, "Shares (5)");
+    s.known[0].ticked = false;
+    EXPECT_EQ(buildAllSharesList(s, PriceFilter{}).caption, "Shares (0)");
+}
+
+TEST(DelistedList, IgnoresThePriceFilter)
+{
+    MarketStore s = listsStore();
+    // The delisted list takes no filter at all; both shares are far below 50.
+    ScreenList d = buildDelistedList(s);
+    EXPECT_EQ(d.caption, "Delisted? (2)");
+    EXPECT_EQ(d.items, (Items{"GONE", "old"}));
+    s.affixOn = true;
+    EXPECT_EQ(buildDelistedList(s).items, (Items{"^AB GONE", "^AB old"}));
+}
+
+TEST(RecentIssues, NeedNoPriceAtAllSoManyDaysBack)
+{
+    struct Case {
+        std::vector<float> prices;
+        int days;
+        bool listed;
+    } cases[] = {
+        {{0, 12.5f}, 1, true},   {{-12.5f, 12.5f}, 1, false}, // a carried-forward price is a price
+        {{12.5f}, 1, false},                                  // too short to look back
+        {{12.5f}, 0, false},     {{0, 0, 7, 8}, 2, true},     {{0, 0, 7, 8}, 1, false},
+        {{0, 0, 7, 8}, 3, true}, {{0, 0, 7, 8}, 4, false},
+    };
+    for (const auto& c : cases) {
+        MarketStore s;
+        MarketSlot& m = addMarket(s, "M", calendarDays({2020, 1, 1}, 5));
+        addShare(m, "^M", {1, 1, 1, 1, 1});
+        addShare(m, "NEW", c.prices);
+        ScreenList r = buildRecentIssues(s, PriceFilter{}, c.days);
+        EXPECT_EQ(r.items.size(), c.listed ? 1u : 0u) << c.days << ' ' << c.prices.size();
+        EXPECT_EQ(r.caption, "");
+    }
+
+    // Only live shares, and only those that pass the filter.
+    MarketStore s = listsStore();
+    EXPECT_EQ(buildRecentIssues(s, PriceFilter{}, 2).items, (Items{"QQ"}));
+    EXPECT_TRUE(buildRecentIssues(s, PriceFilter{true, false, 50}, 2).items.empty());
+    EXPECT_TRUE(buildRecentIssues(s, PriceFilter{}, 1).items.empty());
+}
+
+} // namespace
+} // namespace trendmill
