@@ -1,6 +1,8 @@
 #include "app/shell/QtPrompts.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -30,22 +32,61 @@ QMessageBox::Icon iconOf(BoxIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// While a box is open over a busy cursor, the pointer over it is the normal one.
+class NormalCursor {
+  public:
+    NormalCursor() : m_on(QApplication::overrideCursor() != nullptr)
+    {
+        if (m_on)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~NormalCursor()
+    {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+    }
+    NormalCursor(const NormalCursor&) = delete;
+    NormalCursor& operator=(const NormalCursor&) = delete;
+
+  private:
+    bool m_on;
+};
+
+// The extension of the filter's first pattern ("csv" for "Prices (*.csv)"), or "".
+QString firstExtension(const QString& filter)
+{
+    const int star = filter.indexOf(QStringLiteral("*."));
+    if (star < 0)
+        return {};
+    QString ext;
+    for (int i = star + 2; i < filter.size(); ++i) {
+        const QChar c = filter[i];
+        if (!c.isLetterOrNumber())
+            break;
+        ext += c;
+    }
+    return ext;
+}
+
 } // namespace
 
 void QtPrompts::showError(const std::string& text)
 {
+    const NormalCursor pointer;
     QMessageBox box(QMessageBox::Critical, kTitle, q(text), QMessageBox::Ok, m_parent);
     box.exec();
 }
 
 void QtPrompts::showMessage(const std::string& text)
 {
+    const NormalCursor pointer;
     QMessageBox box(QMessageBox::Information, kTitle, q(text), QMessageBox::Ok, m_parent);
     box.exec();
 }
 
 Answer QtPrompts::confirm(const std::string& text, Buttons buttons, BoxIcon icon, std::optional<ScreenPos> pos)
 {
+    const NormalCursor pointer;
     QMessageBox::StandardButtons set = QMessageBox::Yes | QMessageBox::No;
     if (buttons == Buttons::YesNoCancel)
         set |= QMessageBox::Cancel;
@@ -67,6 +108,7 @@ Answer QtPrompts::confirm(const std::string& text, Buttons buttons, BoxIcon icon
 std::optional<std::string> QtPrompts::inputBox(const std::string& caption, const std::string& prompt,
                                                const std::string& defaultText)
 {
+    const NormalCursor pointer;
     bool ok = false;
     const QString text = QInputDialog::getText(m_parent, q(caption), q(prompt), QLineEdit::Normal, q(defaultText), &ok);
     if (!ok)
@@ -76,24 +118,42 @@ std::optional<std::string> QtPrompts::inputBox(const std::string& caption, const
 
 std::vector<std::string> QtPrompts::openFiles(const std::string& caption, const std::string& filter, bool multiple)
 {
-    std::vector<std::string> result;
+    const NormalCursor pointer;
+    QStringList chosen;
     if (multiple) {
-        for (const QString& f : QFileDialog::getOpenFileNames(m_parent, q(caption), QString(), q(filter)))
-            result.push_back(f.toStdString());
+        chosen = QFileDialog::getOpenFileNames(m_parent, q(caption), m_folder, q(filter));
     } else {
-        const QString f = QFileDialog::getOpenFileName(m_parent, q(caption), QString(), q(filter));
+        const QString f = QFileDialog::getOpenFileName(m_parent, q(caption), m_folder, q(filter));
         if (!f.isEmpty())
-            result.push_back(f.toStdString());
+            chosen.push_back(f);
     }
+    std::vector<std::string> result;
+    for (const QString& f : chosen)
+        result.push_back(f.toStdString());
+    if (!chosen.isEmpty())
+        m_folder = QFileInfo(chosen.front()).absolutePath();
     return result;
 }
 
 std::optional<std::string> QtPrompts::saveFile(const std::string& caption, const std::string& filter,
                                                const std::string& suggestedName)
 {
-    const QString f = QFileDialog::getSaveFileName(m_parent, q(caption), q(suggestedName), q(filter));
+    const NormalCursor pointer;
+    QFileDialog dialog(m_parent, q(caption), m_folder, q(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Replacing an existing file is confirmed by the dialog (its default).
+    const QString ext = firstExtension(q(filter));
+    if (!ext.isEmpty())
+        dialog.setDefaultSuffix(ext);
+    if (!suggestedName.empty())
+        dialog.selectFile(q(suggestedName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString f = dialog.selectedFiles().front();
     if (f.isEmpty())
         return std::nullopt;
+    m_folder = QFileInfo(f).absolutePath();
     return f.toStdString();
 }
 

@@ -3,6 +3,7 @@
 #include "common/Prompts.h"
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 namespace trendmill {
@@ -10,10 +11,16 @@ namespace trendmill {
 // The prompts of the running program: Qt message boxes, input boxes and file
 // dialogs over the main window. Boxes carry the program's title; a box given a
 // screen position opens with its top-left corner there.
+//
+// File dialogs open in the folder of the previous file dialog, the first one
+// in the start folder (the data folder); a save dialog asks before replacing
+// a file and adds the filter's extension to a name typed without one. While a
+// busy cursor is shown, a box or dialog shows the normal pointer over itself.
 class QtPrompts : public Prompts {
   public:
     explicit QtPrompts(QWidget* parent = nullptr) : m_parent(parent) {}
     void setParent(QWidget* parent) { m_parent = parent; }
+    void setStartFolder(const QString& folder) { m_folder = folder; }
 
     void showError(const std::string& text) override;
     void showMessage(const std::string& text) override;
@@ -26,6 +33,7 @@ class QtPrompts : public Prompts {
 
   private:
     QPointer<QWidget> m_parent;
+    QString m_folder;
 };
 
 } // namespace trendmill

@@ -68,6 +68,9 @@ TForm1::TForm1(TForm1Options options) : QMainWindow(nullptr)
         if (ec)
             m_dataDir = dir;
     }
+    // File dialogs start in the data folder.
+    if (auto* qt = dynamic_cast<QtPrompts*>(m_prompts.get()))
+        qt->setStartFolder(QString::fromStdString(m_dataDir.string()));
     m_help = std::make_unique<HelpSystem>(options.helpFolder.isEmpty() ? HelpSystem::defaultBookFolder()
                                                                        : options.helpFolder);
 

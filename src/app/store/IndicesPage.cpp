@@ -5,8 +5,11 @@
 #include "app/shell/LayoutBuilder.h"
 #include "app/shell/ResizeRules.h"
 #include "app/shell/TForm1.h"
+#include "importexport/PriceExport.h"
+#include "importexport/PriceImport.h"
 #include "store/MarketActivation.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -41,6 +44,8 @@ IndicesPage::IndicesPage(TForm1& form, const Controls& c) : QObject(nullptr), m_
     connect(lstMarkets, &QListWidget::itemChanged, this, &IndicesPage::tickChanged);
     form.gate().connect(lstMarkets, &QListWidget::itemSelectionChanged, this, &IndicesPage::lstMarketsClick);
     form.gate().connect(btnClear, &QPushButton::clicked, this, &IndicesPage::btnClearClick);
+    form.gate().connect(btnImport, &QPushButton::clicked, this, &IndicesPage::btnImportClick);
+    form.gate().connect(btnExport, &QPushButton::clicked, this, &IndicesPage::btnExportClick);
 }
 
 void IndicesPage::fillMarketsList()
@@ -121,6 +126,74 @@ void IndicesPage::updateSelectionButtons()
     const bool selected = !lstMarkets->selectedItems().isEmpty();
     btnExport->setEnabled(selected);
     btnClear->setEnabled(selected);
+}
+
+namespace {
+
+// The busy cursor for the length of a command.
+class BusyCursor {
+  public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
+int IndicesPage::highlightedLine() const
+{
+    const QList<QListWidgetItem*> selected = lstMarkets->selectedItems();
+    return selected.isEmpty() ? -1 : lstMarkets->row(selected.front());
+}
+
+void IndicesPage::btnImportClick()
+{
+    const std::vector<std::string> chosen =
+        m_form.prompts().openFiles("Import Prices", "*.csv (*.csv);;*.txt (*.txt)", true);
+    if (chosen.empty())
+        return;
+    const BusyCursor busy;
+    ImportOptions options;
+    options.highlightedLine = highlightedLine();
+    options.unadjusted = chkUnadjusted->isChecked();
+    const std::vector<std::filesystem::path> files(chosen.begin(), chosen.end());
+    const ImportResult r = importPriceFiles(m_form.store(), m_form.dataDir(), files, options, m_form.prompts());
+
+    if (r.marketsListChanged || r.ticksChanged) {
+        // New lines rebuild the list; the highlighted line stays highlighted.
+        syncTicks();
+        if (options.highlightedLine >= 0 && options.highlightedLine < lstMarkets->count()) {
+            QListWidgetItem* item = lstMarkets->item(options.highlightedLine);
+            if (!item->isSelected()) {
+                const QSignalBlocker block(lstMarkets);
+                lstMarkets->setCurrentItem(item);
+                item->setSelected(true);
+            }
+        }
+        updateSelectionButtons();
+    }
+    if (r.refreshLists)
+        m_form.refreshLists();
+    m_form.updateSaveButton();
+}
+
+void IndicesPage::btnExportClick()
+{
+    MarketStore& store = m_form.store();
+    const int line = highlightedLine();
+    const int slot = line < 0 ? -1 : store.slotOfMarket(line);
+    if (slot < 0)
+        return;
+    const int columns = exportColumnCount(store.slots[size_t(slot)]);
+    const std::optional<std::string> chosen = m_form.prompts().saveFile(
+        "Export prices", "*.csv (*.csv)", proposedExportName(store.marketFileCode(slot), columns));
+    if (!chosen || chosen->empty())
+        return;
+    // Let the window repaint where the dialog was before the work starts.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const BusyCursor busy;
+    exportMarket(store, slot, std::filesystem::path(*chosen), m_form.prompts());
 }
 
 void IndicesPage::btnClearClick()

@@ -49,6 +49,11 @@ class IndicesPage : public QObject {
     void lstMarketsClickCheck();
     // A line was clicked.
     void lstMarketsClick();
+    // Imports the price files chosen in the open dialog.
+    void btnImportClick();
+    // Exports the highlighted market to the file chosen in the save dialog
+    // (and further numbered files when it has more shares than one file holds).
+    void btnExportClick();
     void btnClearClick();
 
     // lstScope and spnThreshold are usable only while chkScope is ticked.
@@ -62,6 +67,8 @@ class IndicesPage : public QObject {
     void afterTicks(const TickResult& r);
     // An unticked line loses its highlight; Export and Clear need a highlighted line.
     void updateSelectionButtons();
+    // The market key of the highlighted line, or -1.
+    int highlightedLine() const;
 
     TForm1& m_form;
 };

@@ -16,12 +16,20 @@ public:
         Buttons buttons;
         std::optional<ScreenPos> pos;
     };
+    // A file dialog that was shown.
+    struct FileDialog {
+        std::string caption;
+        std::string filter;
+        std::string suggestedName; // empty for open dialogs
+        bool multiple = false;
+    };
 
     std::vector<std::string> errors;
     std::vector<std::string> messages;
     std::vector<std::string> warnings;
     std::vector<Question> questions;
     std::vector<std::string> inputCaptions;
+    std::vector<FileDialog> fileDialogs;
 
     std::deque<Answer> answers;
     std::deque<std::optional<std::string>> inputs;
@@ -54,8 +62,9 @@ public:
         return v;
     }
 
-    std::vector<std::string> openFiles(const std::string&, const std::string&, bool) override
+    std::vector<std::string> openFiles(const std::string& caption, const std::string& filter, bool multiple) override
     {
+        fileDialogs.push_back({caption, filter, {}, multiple});
         if (openResults.empty())
             return {};
         auto v = openResults.front();
@@ -63,8 +72,10 @@ public:
         return v;
     }
 
-    std::optional<std::string> saveFile(const std::string&, const std::string&, const std::string&) override
+    std::optional<std::string> saveFile(const std::string& caption, const std::string& filter,
+                                        const std::string& suggestedName) override
     {
+        fileDialogs.push_back({caption, filter, suggestedName, false});
         if (saveResults.empty())
             return std::nullopt;
         auto v = saveResults.front();
