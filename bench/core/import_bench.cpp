@@ -7,6 +7,8 @@
 #include "importexport/CsvText.h"
 #include "importexport/PriceImport.h"
 
+#include "BenchReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -190,17 +192,6 @@ void importOneDayNewDay(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations() * size(files().oneDay)));
 }
 
-class Collector : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -219,13 +210,9 @@ int main(int argc, char** argv)
     const Files& f = files();
     std::printf("history file %.0f KiB, %d lines; one-day file %.0f KiB, %d lines\n", double(size(f.history)) / 1024,
                 kHistoryLines, double(size(f.oneDay)) / 1024, kOneDayLines);
-    Collector reporter;
+    bench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* a, const char* b) {
-        const std::string ka = std::string(a) + "/real_time", kb = std::string(b) + "/real_time";
-        if (reporter.seconds.count(ka) && reporter.seconds.count(kb))
-            std::printf("%-22s / %-12s = %.2f\n", a, b, reporter.seconds[ka] / reporter.seconds[kb]);
-    };
+    auto ratio = [&](const char* a, const char* b) { reporter.printRatio(a, b); };
     ratio("importHistory", "readHistory");
     ratio("readHistoryLines", "readHistory");
     ratio("importOneDayNewMarket", "readOneDay");

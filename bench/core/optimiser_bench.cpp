@@ -8,6 +8,8 @@
 #include "backtest/Optimiser.h"
 #include "charting/AverageKernel.h"
 
+#include "BenchReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -164,22 +166,6 @@ void floor2(benchmark::State& state)
     label(state);
 }
 
-class Collector : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> seconds; // milliseconds, by benchmark
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // The fastest repetition: the machine may be shared, and interference only adds time.
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration) {
-                const std::string name = r.benchmark_name();
-                const double t = r.GetAdjustedRealTime();
-                if (!seconds.count(name) || t < seconds[name])
-                    seconds[name] = t;
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 const int kCores = int(std::max(2u, std::thread::hardware_concurrency()));
 
@@ -210,12 +196,9 @@ BENCHMARK(floor2)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    Collector reporter;
+    bench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto get = [&](const std::string& name) {
-        auto it = reporter.seconds.find(name);
-        return it == reporter.seconds.end() ? 0.0 : it->second;
-    };
+    auto get = [&](const std::string& name) { return reporter.real(name); };
     std::printf("\nfastest of the repetitions, milliseconds per full search of 19,701 pairs\n");
     std::printf("(fast: all cores; 4-lane: one thread without the 8-lane compares; the floor reads the two\n"
                 " columns of every pair once and leaves out computing the columns)\n");

@@ -13,6 +13,8 @@
 #include "screening/ShareLists.h"
 #include "store/MarketActivation.h"
 
+#include "BenchReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -160,42 +162,6 @@ BENCHMARK_CAPTURE(one, highsLows, [](const MarketStore& st, const Settings& s) {
     return updateHighLowLists(st, s.filter, s.closeness, s.highLowRange).highs.items.size();
 })->Unit(benchmark::kMillisecond);
 
-// Prints the runs as usual and, at the end, each full rebuild against the plain pass.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                m_ms[r.run_name.function_name] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto floor = m_ms.find("plainSum");
-        if (floor == m_ms.end() || floor->second.real <= 0 || floor->second.cpu <= 0)
-            return;
-        for (const char* name : {"allBuilders", "allBuildersLongest"}) {
-            auto it = m_ms.find(name);
-            if (it == m_ms.end())
-                continue;
-            const Times& t = it->second;
-            const Times& f = floor->second;
-            std::printf(
-                "%s: %.1f ms (cpu %.1f), plain pass %.1f ms (cpu %.1f), ratio %.2f (cpu %.2f); goal: at most 3\n", name,
-                t.real, t.cpu, f.real, f.cpu, t.real / f.real, t.cpu / f.cpu);
-        }
-    }
-
-  private:
-    struct Times {
-        double real = 0;
-        double cpu = 0;
-    };
-    std::map<std::string, Times> m_ms;
-};
 
 } // namespace
 
@@ -205,8 +171,11 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     largeStore();
-    RatioReporter reporter;
+    bench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Each full rebuild against the plain pass; goal: at most 3.
+    reporter.printRatio("allBuilders", "plainSum");
+    reporter.printRatio("allBuildersLongest", "plainSum");
     benchmark::Shutdown();
     return 0;
 }

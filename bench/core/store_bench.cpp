@@ -8,6 +8,8 @@
 #include "store/MarketActivation.h"
 #include "store/PriceFile.h"
 
+#include "BenchReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -151,17 +153,6 @@ void savePlain(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations() * bytes));
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -188,14 +179,10 @@ int main(int argc, char** argv)
                     double(after - before) * 1024.0 / double(dataBytes));
     }
 
-    Collector reporter;
+    bench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* a, const char* b) {
-        if (reporter.seconds.count(a) && reporter.seconds.count(b))
-            std::printf("%-18s / %-18s = %.2f\n", a, b, reporter.seconds[a] / reporter.seconds[b]);
-    };
-    ratio("loadStore/real_time", "loadPlain/real_time");
-    ratio("saveStore/real_time", "savePlain/1/real_time");
-    ratio("saveStore/real_time", "savePlain/0/real_time");
+    reporter.printRatio("loadStore", "loadPlain");
+    reporter.printRatio("saveStore", "savePlain/1/real_time");
+    reporter.printRatio("saveStore", "savePlain/0/real_time");
     return 0;
 }
