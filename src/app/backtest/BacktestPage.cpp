@@ -67,8 +67,8 @@ bool BacktestPage::isBacktestRunning() const
 void BacktestPage::cancelBacktest()
 {
     btnGetResults->setText(kStart);
-    m_form.averaging().periodA = 1;
-    m_form.averaging().periodB = 2;
+    m_form.averaging().a = 1;
+    m_form.averaging().b = 2;
     Memo1->appendPlainText(QStringLiteral("Backtest cancelled."));
 }
 

@@ -12,14 +12,6 @@ struct CurrentShare {
     bool selected = false; // a share is selected: the grid is enabled and the graph drawn
 };
 
-// Periods and kind of the moving averages, as the Averages page (or, while it
-// is open, the Backtest page) last set them. A <= B after ordering.
-struct AveragingSettings {
-    int periodA = 27;
-    int periodB = 87;
-    bool simple = true;
-};
-
 // Settings that shape every share list.
 struct ListSettings {
     int filterFlags = 0; // bit 1: price filter on; bit 0: 0 excludes below, 1 above the threshold

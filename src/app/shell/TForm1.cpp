@@ -237,6 +237,7 @@ void TForm1::connectHandlers()
     connect(btnHint, &QToolButton::toggled, this, &TForm1::btnHintClick);
     connect(lstRange, &QComboBox::currentIndexChanged, this, &TForm1::lstRangeChange);
     connect(PageControl2, &PageControl::currentChanged, this, &TForm1::PageControl2Change);
+    Graph->connectHandlers();
     btnHelp->installEventFilter(this);
 
     // F1 shows the topic of the control that has the focus.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/FormState.h"
+#include "charting/Averaging.h"
 #include "common/Clock.h"
 #include "common/Prompts.h"
 #include "store/MarketStore.h"
@@ -112,7 +113,8 @@ class TForm1 : public QMainWindow {
     // Refills the price grid and the title for the current share.
     void populatePriceGrid();
     // Takes the averaging periods and kind from the Averages page (true) or the
-    // Backtest page (false).
+    // Backtest page (false), orders them, names them on lblAvg1 and lblAvg2 and,
+    // from the Backtest page, enables Start exactly when the two periods differ.
     void changeSpinValues(bool fromAverages);
     // Save is enabled exactly when the portfolio or any market has unsaved changes.
     void updateSaveButton();

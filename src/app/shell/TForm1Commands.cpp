@@ -15,6 +15,7 @@
 #include "store/MarketActivation.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -77,16 +78,20 @@ void TForm1::populatePriceGrid()
 
 void TForm1::changeSpinValues(bool fromAverages)
 {
-    // The graph model orders the periods and names them on lblAvg1 and lblAvg2.
+    SpinValues v;
     if (fromAverages) {
-        m_averaging.periodA = m_averagesPage->spnAverage1->value();
-        m_averaging.periodB = m_averagesPage->spnAverage2->value();
-        m_averaging.simple = m_averagesPage->optSimple->isChecked();
+        v = trendmill::changeSpinValues(m_averagesPage->spnAverage1->value(), m_averagesPage->spnAverage2->value(),
+                                        m_averagesPage->optSimple->isChecked());
     } else {
-        m_averaging.periodA = m_backtestPage->spnTestAv1->value();
-        m_averaging.periodB = m_backtestPage->spnTestAv2->value();
-        m_averaging.simple = m_backtestPage->optTestSimple->isChecked();
+        v = trendmill::changeSpinValues(m_backtestPage->spnTestAv1->value(), m_backtestPage->spnTestAv2->value(),
+                                        m_backtestPage->optTestSimple->isChecked());
+        m_backtestPage->btnGetResults->setEnabled(v.startEnabled);
     }
+    m_averaging = v.settings;
+    lblAvg1->setText(QString::fromStdString(v.avg1Caption));
+    lblAvg1->setVisible(v.showAvg1);
+    lblAvg2->setText(QString::fromStdString(v.avg2Caption));
+    lblAvg2->setVisible(v.showAvg2);
 }
 
 std::vector<std::string> TForm1::saveAll()

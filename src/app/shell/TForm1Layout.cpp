@@ -12,6 +12,7 @@
 #include "app/shell/ResizeRules.h"
 #include "app/store/DelistedPage.h"
 #include "app/store/IndicesPage.h"
+#include "charting/GraphWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,10 +24,6 @@
 #include <QTableWidget>
 
 namespace trendmill {
-
-namespace {
-constexpr int kAllYears = 7; // the last entry of lstRange
-}
 
 QSize TForm1::outerSize() const
 {

@@ -72,7 +72,8 @@ float valueStep(float low, float high)
 std::string valueLabelText(float value, char decimalSeparator)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", double(value));
+    // A negative zero (trunc of a small negative low) is labelled "0".
+    std::snprintf(buf, sizeof buf, "%.15g", value == 0 ? 0.0 : double(value));
     std::string s(buf);
     for (char& c : s)
         if (c == '.')

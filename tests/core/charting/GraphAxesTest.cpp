@@ -19,11 +19,13 @@ TEST(ValueAxis, StepAndLabels)
         float step;
         float firstLabel, lastLabel;
         int count;
+        const char* firstText;
     } rows[] = {
-        {97.0f, 104.75f, 1, 97, 104, 8},
-        {-0.25f, 12.25f, 1, 0, 12, 13},
-        {10.0f, 11.5f, 0.25f, 10, 11.5f, 7},
-        {0, 3000000, 500000, 0, 3000000, 7}, // past the table the 1-2-5 steps go on
+        {97.0f, 104.75f, 1, 97, 104, 8, "97"},
+        {-0.25f, 12.25f, 1, 0, 12, 13, "0"}, // trunc(-0.25) is a negative zero, labelled "0"
+        {-0.25f, 270.25f, 50, 0, 250, 6, "0"},
+        {10.0f, 11.5f, 0.25f, 10, 11.5f, 7, "10"},
+        {0, 3000000, 500000, 0, 3000000, 7, "0"}, // past the table the 1-2-5 steps go on
     };
     for (const Row& r : rows) {
         VerticalRange range{r.low, r.high};
@@ -33,6 +35,7 @@ TEST(ValueAxis, StepAndLabels)
         ASSERT_EQ(int(ticks.size()), r.count);
         EXPECT_EQ(ticks.front().value, r.firstLabel);
         EXPECT_EQ(ticks.back().value, r.lastLabel);
+        EXPECT_EQ(ticks.front().text, r.firstText);
     }
     VerticalRange range{97.0f, 104.75f};
     GraphGeometry g(433, 353, kScreenMargins, {0, 21}, range);
