@@ -138,8 +138,8 @@ void HelpModeTest::runningBacktestIsCancelledByAClick()
     QTest::mouseClick(f.btnSave, Qt::LeftButton);
     QCOMPARE(bt.btnGetResults->text(), QStringLiteral("&Start"));
     QVERIFY(bt.Memo1->toPlainText().contains(QStringLiteral("Backtest cancelled.")));
-    QCOMPARE(f.averaging().periodA, 1);
-    QCOMPARE(f.averaging().periodB, 2);
+    QCOMPARE(f.averaging().a, 1);
+    QCOMPARE(f.averaging().b, 2);
     QVERIFY(f.store().slots[size_t(fx.slotOf("ALD"))].modified);
 
     QTest::mouseClick(f.btnSave, Qt::LeftButton);

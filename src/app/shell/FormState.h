@@ -1,5 +1,7 @@
 #pragma once
 
+#include "charting/Averaging.h"
+
 #include <string>
 
 namespace trendmill {
@@ -10,14 +12,6 @@ struct CurrentShare {
     int position = -1;
     std::string name;      // its display name
     bool selected = false; // a share is selected: the grid is enabled and the graph drawn
-};
-
-// Periods and kind of the moving averages, as the Averages page (or, while it
-// is open, the Backtest page) last set them. A <= B after ordering.
-struct AveragingSettings {
-    int periodA = 27;
-    int periodB = 87;
-    bool simple = true;
 };
 
 // Settings that shape every share list.

@@ -78,15 +78,13 @@ void TForm1::populatePriceGrid()
 void TForm1::changeSpinValues(bool fromAverages)
 {
     // The graph model orders the periods and names them on lblAvg1 and lblAvg2.
-    if (fromAverages) {
-        m_averaging.periodA = m_averagesPage->spnAverage1->value();
-        m_averaging.periodB = m_averagesPage->spnAverage2->value();
-        m_averaging.simple = m_averagesPage->optSimple->isChecked();
-    } else {
-        m_averaging.periodA = m_backtestPage->spnTestAv1->value();
-        m_averaging.periodB = m_backtestPage->spnTestAv2->value();
-        m_averaging.simple = m_backtestPage->optTestSimple->isChecked();
-    }
+    const SpinValues v =
+        fromAverages
+            ? trendmill::changeSpinValues(m_averagesPage->spnAverage1->value(), m_averagesPage->spnAverage2->value(),
+                                          m_averagesPage->optSimple->isChecked())
+            : trendmill::changeSpinValues(m_backtestPage->spnTestAv1->value(), m_backtestPage->spnTestAv2->value(),
+                                          m_backtestPage->optTestSimple->isChecked());
+    m_averaging = v.settings;
 }
 
 std::vector<std::string> TForm1::saveAll()
