@@ -29,6 +29,7 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <system_error>
 
 namespace trendmill {
 
@@ -325,16 +326,21 @@ void BacktestPage::findProfits()
     m_runShareName = m_form.currentShare().name;
 
     const int id = ++m_runId;
-    m_run = std::make_unique<OptimiserRun>(
-        std::move(series), job, *m_matrix,
-        [this, id](int a) {
-            QMetaObject::invokeMethod(
-                this, [this, id, a] { showProgress(id, a); }, Qt::QueuedConnection);
-        },
-        [this, id] {
-            QMetaObject::invokeMethod(
-                this, [this, id] { runFinished(id); }, Qt::QueuedConnection);
-        });
+    try {
+        m_run = std::make_unique<OptimiserRun>(
+            std::move(series), job, *m_matrix,
+            [this, id](int a) {
+                QMetaObject::invokeMethod(
+                    this, [this, id, a] { showProgress(id, a); }, Qt::QueuedConnection);
+            },
+            [this, id] {
+                QMetaObject::invokeMethod(
+                    this, [this, id] { runFinished(id); }, Qt::QueuedConnection);
+            });
+    } catch (const std::system_error&) {
+        btnGetResults->setText(kStart);
+        m_form.prompts().showError("The optimisation could not be started.");
+    }
 }
 
 void BacktestPage::showProgress(int id, int a)
