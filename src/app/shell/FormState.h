@@ -1,5 +1,7 @@
 #pragma once
 
+#include "charting/Averaging.h"
+
 #include <string>
 
 namespace trendmill {

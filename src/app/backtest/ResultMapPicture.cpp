@@ -1,0 +1,52 @@
+#include "app/backtest/ResultMapPicture.h"
+
+#include "backtest/ResultMap.h"
+
+#include <QFont>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace trendmill {
+
+namespace {
+
+// A small serif face: 7 points on the 96 dots per inch the layout was drawn for.
+QFont mapFont()
+{
+    QFont f(QStringLiteral("Liberation Serif"));
+    f.setStyleHint(QFont::Serif);
+    f.setPixelSize(9);
+    return f;
+}
+
+} // namespace
+
+QImage resultMapPicture(const ResultMatrix& matrix, const OptimiserOutcome& outcome)
+{
+    const GreyImage grey = resultMap(matrix, outcome);
+    // The square of pair pixels, when any were drawn: it stays opaque even
+    // where a pair is white.
+    const bool pairsDrawn = double(outcome.best) - double(outcome.worst) > 0;
+    const int bmax = std::min(outcome.bounds.bmax, ResultMatrix::kSize - 1);
+    auto inPairs = [&](int x, int y) { return pairsDrawn && x >= 26 && x <= 25 + bmax && y <= 202 && y >= 203 - bmax; };
+
+    QImage img(grey.width, grey.height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < grey.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < grey.width; ++x) {
+            const int v = grey.at(x, y);
+            line[x] = (v == 255 && !inPairs(x, y)) ? qRgba(0, 0, 0, 0) : qRgb(v, v, v);
+        }
+    }
+
+    QPainter p(&img);
+    p.setFont(mapFont());
+    p.setPen(Qt::black);
+    for (const MapLabel& l : resultMapLabels())
+        p.drawText(QRect(l.x, l.y, 40, 16), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                   QString::fromStdString(l.text));
+    return img;
+}
+
+} // namespace trendmill
