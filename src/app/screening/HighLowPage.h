@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screening/ScreenList.h"
+
 #include <QObject>
 
 class QComboBox;
@@ -30,15 +32,24 @@ class HighLowPage : public QObject {
     QLabel* lblLows = nullptr;
     QListWidget* lstNearLow = nullptr;
 
-    // Hooks the window calls; the highs and lows lists fill them.
+    // Rebuilds both lists with their counts and re-selects the current share.
     void updateHighLowLists();
+    // Selects the current share in both lists (or nothing where it is absent).
     void autoSelectHighLowItem();
     void pageShown();
+
+    // The handlers of the page.
+    void connectHandlers();
+    void spnHighLowChange();
+    void lstNearHighClick();
+    void lstNearLowClick();
 
     void layoutPage(const ResizeLayout& r);
 
   private:
     TForm1& m_form;
+    ScreenList m_highs;
+    ScreenList m_lows;
 };
 
 } // namespace trendmill

@@ -15,6 +15,7 @@
 #include "app/shell/QtPrompts.h"
 #include "app/store/DelistedPage.h"
 #include "app/store/IndicesPage.h"
+#include "app/store/PriceGrid.h"
 #include "settings/SettingsStore.h"
 #include "store/MarketActivation.h"
 
@@ -90,6 +91,8 @@ TForm1::TForm1(TForm1Options options) : QMainWindow(nullptr)
     m_highLowPage = std::make_unique<HighLowPage>(*this, controls);
     m_backtestPage = std::make_unique<BacktestPage>(*this, controls);
     m_indicesPage = std::make_unique<IndicesPage>(*this, controls);
+    m_priceGrid = std::make_unique<PriceGrid>(*this, grdPrice, popupEditPrice, controls.action(QStringLiteral("Addday1")),
+                                              controls.action(QStringLiteral("Editday1")));
     m_gate->setBacktest([this] { return m_backtestPage->isBacktestRunning(); },
                         [this] { m_backtestPage->cancelBacktest(); });
     Graph->attach(*this);
@@ -235,6 +238,7 @@ void TForm1::connectHandlers()
     connect(lstRange, &QComboBox::currentIndexChanged, this, &TForm1::lstRangeChange);
     connect(PageControl2, &PageControl::currentChanged, this, &TForm1::PageControl2Change);
     btnHelp->installEventFilter(this);
+    connectShareLists();
 
     // F1 shows the topic of the control that has the focus.
     auto* f1 = new QShortcut(QKeySequence::HelpContents, this);

@@ -32,6 +32,21 @@ class DelistedPage : public QObject {
     QPushButton* btnSelectAll = nullptr;
     QPushButton* btnDelete = nullptr;
 
+    // Rebuilds the delisted list of every ticked market with its count;
+    // Select All needs a line.
+    void updateDelistedList();
+    // Rebuilds the recent issues alone.
+    void updateRecentIssues();
+
+    // The handlers of the page.
+    void connectHandlers();
+    void lstDelistedClick();
+    void lstRecentIssuesClick();
+    void spnRecentDaysChange();
+    void btnSelectAllClick();
+    void btnDeleteClick();
+    void btnCombineClick();
+
     void pageShown();
     void layoutPage(const ResizeLayout& r);
 
