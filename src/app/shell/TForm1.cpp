@@ -34,6 +34,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
@@ -168,8 +169,11 @@ void TForm1::FormCreate()
 
     // 2. The help system was made with the window; 3. the movers lists with their page.
 
-    // 4. Price grid columns fit a date.
-    grdPrice->horizontalHeader()->setDefaultSectionSize(grdPrice->fontMetrics().horizontalAdvance("22-Dec-22") + 5);
+    // 4. Price grid columns fit a date, with the cell's text margins on both
+    // sides, the grid line and a little air.
+    const int textMargin = grdPrice->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdPrice) + 1;
+    grdPrice->horizontalHeader()->setDefaultSectionSize(grdPrice->fontMetrics().horizontalAdvance("22-Dec-22") +
+                                                        2 * textMargin + 5);
 
     // 5. Start values.
     m_portfolioModified = false;
