@@ -80,8 +80,7 @@ void PriceGridTest::typedPriceIsStoredOnEnter_data()
     QTest::addColumn<bool>("refused");
     QTest::newRow("half glyph") << QStringLiteral("12½") << int(Qt::Key_Return) << 12.5f << QStringLiteral("12½")
                                 << false;
-    QTest::newRow("decimals") << QStringLiteral("3.1") << int(Qt::Key_Enter) << 3.1f << QStringLiteral("3.10")
-                              << false;
+    QTest::newRow("decimals") << QStringLiteral("3.1") << int(Qt::Key_Enter) << 3.1f << QStringLiteral("3.10") << false;
     QTest::newRow("not a number") << QStringLiteral("abc") << int(Qt::Key_Return) << 12.0f << QStringLiteral("12")
                                   << true;
     QTest::newRow("glyph alone") << QStringLiteral("½x") << int(Qt::Key_Return) << 12.0f << QStringLiteral("12")
@@ -302,10 +301,14 @@ void PriceGridTest::shortDatesWithTwoDigitYears()
         const char* text;
         std::optional<CivilDate> date;
     } cases[] = {
-        {us, "3/7/24", CivilDate{2024, 3, 7}},      {us, "3/7/1999", CivilDate{1999, 3, 7}},
-        {us, "3/7/80", CivilDate{1980, 3, 7}},      {us, "2/30/24", std::nullopt},
-        {us, "soon", std::nullopt},                 {de, "07.03.24", CivilDate{2024, 3, 7}},
-        {de, " 07.03.2024 ", CivilDate{2024, 3, 7}}, {de, "3/7/24", std::nullopt},
+        {us, "3/7/24", CivilDate{2024, 3, 7}},
+        {us, "3/7/1999", CivilDate{1999, 3, 7}},
+        {us, "3/7/80", CivilDate{1980, 3, 7}},
+        {us, "2/30/24", std::nullopt},
+        {us, "soon", std::nullopt},
+        {de, "07.03.24", CivilDate{2024, 3, 7}},
+        {de, " 07.03.2024 ", CivilDate{2024, 3, 7}},
+        {de, "3/7/24", std::nullopt},
     };
     for (const Case& c : cases) {
         const std::optional<CivilDate> got = parseShortDate(QString::fromLatin1(c.text), c.locale, 2026);

@@ -199,9 +199,7 @@ void ShareListsTest::listSettingsRebuildTheLists()
     TForm1& f = fx.form();
     IndicesPage& ix = f.indicesPage();
     f.PageControl2->setCurrentPage(ix.page);
-    auto allShares = [&](PriceFilter filter) {
-        return qtexts(buildAllSharesList(f.store(), filter).items);
-    };
+    auto allShares = [&](PriceFilter filter) { return qtexts(buildAllSharesList(f.store(), filter).items); };
     const QStringList unfiltered = itemsOf(f.lstAllShares);
 
     // In help mode the click shows help and the tick is put back.

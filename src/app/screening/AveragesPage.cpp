@@ -67,20 +67,18 @@ void AveragesPage::populateUpDownLists()
     settings.falling = chkFalling->isChecked();
 
     CrossingLists lists = trendmill::populateUpDownLists(m_form.store(), m_form.priceFilter(), settings);
-    m_above = std::move(lists.above);
-    m_below = std::move(lists.below);
-    setListItems(lstMovingUp, m_above.items);
-    setListItems(lstMovingDown, m_below.items);
-    lblMovingUp->setText(QString::fromStdString(m_above.caption));
-    lblMovingDown->setText(QString::fromStdString(m_below.caption));
+    setListItems(lstMovingUp, m_above, std::move(lists.above.items));
+    setListItems(lstMovingDown, m_below, std::move(lists.below.items));
+    lblMovingUp->setText(QString::fromStdString(lists.above.caption));
+    lblMovingDown->setText(QString::fromStdString(lists.below.caption));
     autoSelectAverageItem();
 }
 
 void AveragesPage::autoSelectAverageItem()
 {
     const std::string& name = m_form.currentShare().name;
-    selectRow(lstMovingUp, indexOfListText(m_above.items, name));
-    selectRow(lstMovingDown, indexOfListText(m_below.items, name));
+    selectRow(lstMovingUp, indexOfListText(m_above, name));
+    selectRow(lstMovingDown, indexOfListText(m_below, name));
 }
 
 void AveragesPage::pageShown()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "screening/ScreenList.h"
+#include <string>
+#include <vector>
 
 #include <QObject>
 
@@ -59,8 +60,8 @@ class AveragesPage : public QObject {
 
   private:
     TForm1& m_form;
-    ScreenList m_above;
-    ScreenList m_below;
+    std::vector<std::string> m_above; // the items shown
+    std::vector<std::string> m_below;
 };
 
 } // namespace trendmill

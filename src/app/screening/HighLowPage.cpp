@@ -45,20 +45,18 @@ void HighLowPage::updateHighLowLists()
     const int range = std::max(0, lstHighLowRange->currentIndex());
     HighLowLists lists =
         trendmill::updateHighLowLists(m_form.store(), m_form.priceFilter(), spnHighLow->value(), range);
-    m_highs = std::move(lists.highs);
-    m_lows = std::move(lists.lows);
-    setListItems(lstNearHigh, m_highs.items);
-    setListItems(lstNearLow, m_lows.items);
-    lblHighs->setText(QString::fromStdString(m_highs.caption));
-    lblLows->setText(QString::fromStdString(m_lows.caption));
+    setListItems(lstNearHigh, m_highs, std::move(lists.highs.items));
+    setListItems(lstNearLow, m_lows, std::move(lists.lows.items));
+    lblHighs->setText(QString::fromStdString(lists.highs.caption));
+    lblLows->setText(QString::fromStdString(lists.lows.caption));
     autoSelectHighLowItem();
 }
 
 void HighLowPage::autoSelectHighLowItem()
 {
     const std::string& name = m_form.currentShare().name;
-    selectRow(lstNearHigh, indexOfListText(m_highs.items, name));
-    selectRow(lstNearLow, indexOfListText(m_lows.items, name));
+    selectRow(lstNearHigh, indexOfListText(m_highs, name));
+    selectRow(lstNearLow, indexOfListText(m_lows, name));
 }
 
 void HighLowPage::pageShown()

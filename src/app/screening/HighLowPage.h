@@ -1,6 +1,7 @@
 #pragma once
 
-#include "screening/ScreenList.h"
+#include <string>
+#include <vector>
 
 #include <QObject>
 
@@ -48,8 +49,8 @@ class HighLowPage : public QObject {
 
   private:
     TForm1& m_form;
-    ScreenList m_highs;
-    ScreenList m_lows;
+    std::vector<std::string> m_highs; // the items shown
+    std::vector<std::string> m_lows;
 };
 
 } // namespace trendmill

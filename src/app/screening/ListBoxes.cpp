@@ -22,6 +22,19 @@ void setListItems(QListWidget* list, const std::vector<std::string>& items)
     list->setUpdatesEnabled(updates);
 }
 
+void setListItems(QListWidget* list, std::vector<std::string>& shown, std::vector<std::string>&& items)
+{
+    if (items == shown && list->count() == int(items.size())) {
+        const QSignalBlocker block(list);
+        const QSignalBlocker blockSelection(list->selectionModel());
+        list->selectionModel()->clear();
+        list->viewport()->update();
+        return;
+    }
+    shown = std::move(items);
+    setListItems(list, shown);
+}
+
 int selectedRow(const QListWidget* list)
 {
     QListWidgetItem* current = list->currentItem();

@@ -17,6 +17,10 @@ namespace trendmill {
 
 // Replaces the items of a list in one go, with no selection and no signals.
 void setListItems(QListWidget* list, const std::vector<std::string>& items);
+// The same for a list whose items are kept in `shown`: when the new items are
+// the ones shown already, only the selection is cleared (a rebuild that
+// changes nothing costs next to nothing and keeps the list's scroll position).
+void setListItems(QListWidget* list, std::vector<std::string>& shown, std::vector<std::string>&& items);
 
 // The selected item's row (the focused one when it is selected), or -1.
 int selectedRow(const QListWidget* list);

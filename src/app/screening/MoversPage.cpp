@@ -1,7 +1,7 @@
 #include "app/screening/MoversPage.h"
 
-#include "app/screening/TTabListBox.h"
 #include "app/screening/ListBoxes.h"
+#include "app/screening/TTabListBox.h"
 #include "app/shell/ClickGate.h"
 #include "app/shell/LayoutBuilder.h"
 #include "app/shell/ResizeRules.h"
@@ -133,20 +133,18 @@ void MoversPage::updateMoversLists()
     m_builtFrom = pickerFrom->date();
     m_builtTo = pickerTo->date();
     MoversLists lists = trendmill::updateMoversLists(m_form.store(), m_form.priceFilter(), c);
-    m_risers = std::move(lists.risers);
-    m_fallers = std::move(lists.fallers);
-    lblRisers->setText(QString::fromStdString(m_risers.caption));
-    lblFallers->setText(QString::fromStdString(m_fallers.caption));
-    setListItems(lstRisers, m_risers.items);
-    setListItems(lstFallers, m_fallers.items);
+    lblRisers->setText(QString::fromStdString(lists.risers.caption));
+    lblFallers->setText(QString::fromStdString(lists.fallers.caption));
+    setListItems(lstRisers, m_risers, std::move(lists.risers.items));
+    setListItems(lstFallers, m_fallers, std::move(lists.fallers.items));
     autoSelectMoversItem();
 }
 
 void MoversPage::autoSelectMoversItem()
 {
     const std::string& name = m_form.currentShare().name;
-    selectRow(lstRisers, trendmill::autoSelectMoversItem(m_risers.items, name));
-    selectRow(lstFallers, trendmill::autoSelectMoversItem(m_fallers.items, name));
+    selectRow(lstRisers, trendmill::autoSelectMoversItem(m_risers, name));
+    selectRow(lstFallers, trendmill::autoSelectMoversItem(m_fallers, name));
 }
 
 void MoversPage::pageShown()

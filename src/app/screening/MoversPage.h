@@ -61,8 +61,8 @@ class MoversPage : public QObject {
 
   private:
     TForm1& m_form;
-    ScreenList m_risers;
-    ScreenList m_fallers;
+    std::vector<std::string> m_risers; // the items shown
+    std::vector<std::string> m_fallers;
     // The dates the lists were last built for: a typed date that differs
     // counts as a close-up.
     QDate m_builtFrom;

@@ -34,8 +34,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStyle>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -92,8 +92,9 @@ TForm1::TForm1(TForm1Options options) : QMainWindow(nullptr)
     m_highLowPage = std::make_unique<HighLowPage>(*this, controls);
     m_backtestPage = std::make_unique<BacktestPage>(*this, controls);
     m_indicesPage = std::make_unique<IndicesPage>(*this, controls);
-    m_priceGrid = std::make_unique<PriceGrid>(*this, grdPrice, popupEditPrice, controls.action(QStringLiteral("Addday1")),
-                                              controls.action(QStringLiteral("Editday1")));
+    m_priceGrid =
+        std::make_unique<PriceGrid>(*this, grdPrice, popupEditPrice, controls.action(QStringLiteral("Addday1")),
+                                    controls.action(QStringLiteral("Editday1")));
     m_gate->setBacktest([this] { return m_backtestPage->isBacktestRunning(); },
                         [this] { m_backtestPage->cancelBacktest(); });
     Graph->attach(*this);

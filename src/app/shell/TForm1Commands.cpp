@@ -6,12 +6,12 @@
 #include "app/portfolio/PortfolioPage.h"
 #include "app/screening/AveragesPage.h"
 #include "app/screening/HighLowPage.h"
+#include "app/screening/ListBoxes.h"
 #include "app/screening/MoversPage.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/ClickGate.h"
 #include "app/shell/HelpSystem.h"
 #include "app/shell/PageControl.h"
-#include "app/screening/ListBoxes.h"
 #include "app/store/DelistedPage.h"
 #include "app/store/PriceGrid.h"
 #include "common/Text.h"
@@ -36,8 +36,7 @@ void TForm1::refreshLists()
 
     // 1. Every share of the ticked markets that passes the filter.
     ScreenList all = buildAllSharesList(m_store, filter);
-    m_allShares = std::move(all.items);
-    setListItems(lstAllShares, m_allShares);
+    setListItems(lstAllShares, m_allShares, std::move(all.items));
 
     // 2. The current share stays selected while its name is still listed.
     const int at = m_current.name.empty() ? -1 : indexOfListText(m_allShares, m_current.name);
@@ -90,8 +89,8 @@ void TForm1::lstAllSharesClick(QWidget* origin)
     m_listPopupMayOpen = true;
     ShowFundamentals1->setVisible(showFundamentalsVisible(m_store, share.slot));
     updateAddEnabled();
-    m_delistedPage->btnCombine->setEnabled(combineEnabledForCurrent(
-        m_store, share, name, int(m_delistedPage->lstDelisted->selectedItems().size())));
+    m_delistedPage->btnCombine->setEnabled(
+        combineEnabledForCurrent(m_store, share, name, int(m_delistedPage->lstDelisted->selectedItems().size())));
 
     if (m_current.selected)
         Graph->refreshGraphSelection();

@@ -123,8 +123,8 @@ void TForm1::Copytoclipboard1Click()
             if (selectedRow(list) < 0)
                 return;
             const std::string item = selectedText(list);
-            const std::string text = qobject_cast<TTabListBox*>(list) ? clipboardTextOfMoversItem(item)
-                                                                      : clipboardTextOfName(item);
+            const std::string text =
+                qobject_cast<TTabListBox*>(list) ? clipboardTextOfMoversItem(item) : clipboardTextOfName(item);
             QGuiApplication::clipboard()->setText(QString::fromStdString(text));
             return;
         }

@@ -57,16 +57,16 @@ void DelistedPage::connectHandlers()
 
 void DelistedPage::updateDelistedList()
 {
-    const ScreenList list = buildDelistedList(m_form.store());
-    setListItems(lstDelisted, list.items);
-    btnSelectAll->setEnabled(!list.items.empty());
+    ScreenList list = buildDelistedList(m_form.store());
+    setListItems(lstDelisted, m_delisted, std::move(list.items));
+    btnSelectAll->setEnabled(!m_delisted.empty());
     lblDelisted->setText(QString::fromStdString(list.caption));
 }
 
 void DelistedPage::updateRecentIssues()
 {
-    const ScreenList list = buildRecentIssues(m_form.store(), m_form.priceFilter(), spnRecentDays->value());
-    setListItems(lstRecentIssues, list.items);
+    ScreenList list = buildRecentIssues(m_form.store(), m_form.priceFilter(), spnRecentDays->value());
+    setListItems(lstRecentIssues, m_recentIssues, std::move(list.items));
 }
 
 namespace {

@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+#include <string>
+#include <vector>
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -52,6 +55,8 @@ class DelistedPage : public QObject {
 
   private:
     TForm1& m_form;
+    std::vector<std::string> m_delisted; // the items shown
+    std::vector<std::string> m_recentIssues;
 };
 
 } // namespace trendmill

@@ -217,8 +217,8 @@ void PriceGrid::priceTyped(int column, const QString& text)
     CurrentShare& cur = m_form.currentShare();
     if (!cur.selected)
         return;
-    const EditOutcome out = storeTypedPrice(m_form.store(), {cur.slot, cur.position}, column, text.toStdString(),
-                                            localeDecimalSeparator());
+    const EditOutcome out =
+        storeTypedPrice(m_form.store(), {cur.slot, cur.position}, column, text.toStdString(), localeDecimalSeparator());
     if (out.refused()) {
         m_form.prompts().showError(out.error);
         return;
