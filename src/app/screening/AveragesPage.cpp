@@ -45,11 +45,11 @@ void AveragesPage::connectHandlers()
     connect(spnCrossing, &QSpinBox::textChanged, this, &AveragesPage::spnCrossingChange);
     lblCrossing->setText(QString::fromLatin1(dayOrDays(spnCrossing->text().toStdString())));
 
-    new ListClickWatcher(lstMovingUp, [this] {
+    new ListClickWatcher(lstMovingUp, this, [this] {
         if (!m_form.gate().hintDown(lstMovingUp))
             lstMovingUpClick();
     });
-    new ListClickWatcher(lstMovingDown, [this] {
+    new ListClickWatcher(lstMovingDown, this, [this] {
         if (!m_form.gate().hintDown(lstMovingDown))
             lstMovingDownClick();
     });

@@ -32,12 +32,12 @@ void HighLowPage::connectHandlers()
 {
     connect(spnHighLow, &QSpinBox::textChanged, this, &HighLowPage::spnHighLowChange);
     connect(lstHighLowRange, &QComboBox::currentIndexChanged, this, &HighLowPage::updateHighLowLists);
-    new ListClickWatcher(lstNearHigh, [this] {
+    new ListClickWatcher(lstNearHigh, this, [this] {
         if (!m_form.gate().hintDown(lstNearHigh))
             lstNearHighClick();
     });
     // A click on the Lows list does not consult the gate itself.
-    new ListClickWatcher(lstNearLow, [this] { lstNearLowClick(); });
+    new ListClickWatcher(lstNearLow, this, [this] { lstNearLowClick(); });
 }
 
 void HighLowPage::updateHighLowLists()

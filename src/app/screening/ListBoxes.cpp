@@ -90,8 +90,8 @@ std::vector<std::string> selectedTexts(const QListWidget* list)
     return texts;
 }
 
-ListClickWatcher::ListClickWatcher(QListWidget* list, std::function<void()> handler)
-    : QObject(list), m_list(list), m_handler(std::move(handler))
+ListClickWatcher::ListClickWatcher(QListWidget* list, QObject* owner, std::function<void()> handler)
+    : QObject(owner), m_list(list), m_handler(std::move(handler))
 {
     list->viewport()->installEventFilter(this);
     connect(list, &QListWidget::itemSelectionChanged, this, &ListClickWatcher::selectionChanged);

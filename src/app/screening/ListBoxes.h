@@ -37,11 +37,12 @@ std::vector<std::string> selectedTexts(const QListWidget* list);
 
 // Calls `handler` when the user clicks an item of the list (also the item
 // already selected) or moves the selection with the keyboard. Changes made by
-// the program with signals blocked do not count.
+// the program with signals blocked do not count. It belongs to `owner`, the
+// object whose handler it calls, and goes with it.
 class ListClickWatcher : public QObject {
     Q_OBJECT
   public:
-    ListClickWatcher(QListWidget* list, std::function<void()> handler);
+    ListClickWatcher(QListWidget* list, QObject* owner, std::function<void()> handler);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -67,11 +67,11 @@ void MoversPage::connectHandlers()
                 pickerFromCloseUp();
         });
     }
-    new ListClickWatcher(lstRisers, [this] {
+    new ListClickWatcher(lstRisers, this, [this] {
         if (!m_form.gate().hintDown(lstRisers))
             lstRisersClick();
     });
-    new ListClickWatcher(lstFallers, [this] {
+    new ListClickWatcher(lstFallers, this, [this] {
         if (!m_form.gate().hintDown(lstFallers))
             lstFallersClick();
     });

@@ -5,6 +5,7 @@
 #include "app/portfolio/PortfolioPage.h"
 #include "app/screening/AveragesPage.h"
 #include "app/screening/HighLowPage.h"
+#include "app/screening/ListBoxes.h"
 #include "app/screening/MoversPage.h"
 #include "app/shell/AppFont.h"
 #include "app/shell/AppSettings.h"
@@ -117,6 +118,8 @@ TForm1::~TForm1()
     // The gate watches every event of the application; it goes first.
     delete m_gate;
     m_gate = nullptr;
+    delete m_allSharesClicks;
+    lstAllShares->viewport()->removeEventFilter(this);
 }
 
 void TForm1::bindControls(const Controls& c)

@@ -38,6 +38,7 @@ class DelistedPage;
 class GraphView;
 class HelpSystem;
 class HighLowPage;
+class ListClickWatcher;
 class IndicesPage;
 class MoversPage;
 class PageControl;
@@ -225,6 +226,7 @@ class TForm1 : public QMainWindow {
 
     std::unique_ptr<PriceGrid> m_priceGrid;
     std::vector<std::string> m_allShares;
+    ListClickWatcher* m_allSharesClicks = nullptr; // goes before the window's controls
     bool m_listPopupMayOpen = false;
     bool m_graphPopupMayOpen = false;
     QPointer<QWidget> m_popupControl; // the control PopupMenu1 opened on

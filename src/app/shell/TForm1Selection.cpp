@@ -43,7 +43,7 @@ PriceFilter TForm1::priceFilter() const
 void TForm1::connectShareLists()
 {
     // Clicks in the all-shares list; the gate is consulted inside.
-    new ListClickWatcher(lstAllShares, [this] { lstAllSharesClick(lstAllShares); });
+    m_allSharesClicks = new ListClickWatcher(lstAllShares, nullptr, [this] { lstAllSharesClick(lstAllShares); });
     connect(edtSearch, &QLineEdit::textChanged, this, &TForm1::edtSearchChange);
     lstAllShares->viewport()->installEventFilter(this);
 

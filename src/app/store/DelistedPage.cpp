@@ -48,8 +48,8 @@ void DelistedPage::connectHandlers()
     gate.connect(btnCombine, &QPushButton::clicked, this, &DelistedPage::btnCombineClick);
     connect(spnRecentDays, &QSpinBox::textChanged, this, &DelistedPage::spnRecentDaysChange);
     // A click on the delisted list does not consult the gate itself.
-    new ListClickWatcher(lstDelisted, [this] { lstDelistedClick(); });
-    new ListClickWatcher(lstRecentIssues, [this] {
+    new ListClickWatcher(lstDelisted, this, [this] { lstDelistedClick(); });
+    new ListClickWatcher(lstRecentIssues, this, [this] {
         if (!m_form.gate().hintDown(lstRecentIssues))
             lstRecentIssuesClick();
     });
