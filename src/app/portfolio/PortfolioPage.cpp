@@ -61,6 +61,8 @@ QString PortfolioPage::savePortfolio()
     return {};
 }
 
+void PortfolioPage::removeFromPortfolio(const std::string&) {}
+
 void PortfolioPage::normalPortfolioSize() {}
 
 void PortfolioPage::pageShown() {}

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <string>
 
 class QComboBox;
 class QDateEdit;
@@ -48,6 +49,8 @@ class PortfolioPage : public QObject {
     void autoSelectPortfolioItem();
     // Writes the portfolio to its file; an error text when that failed.
     QString savePortfolio();
+    // A delisted share is being deleted: its rows without a change on the day go.
+    void removeFromPortfolio(const std::string& displayName);
     // Back to the normal width of the page control.
     void normalPortfolioSize();
     void pageShown();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <QObject>
 
 class QCheckBox;
@@ -39,16 +42,26 @@ class AveragesPage : public QObject {
     QCheckBox* chkRising = nullptr;
     QCheckBox* chkFalling = nullptr;
 
-    // Hooks the window calls; the crossing lists fill them.
+    // Rebuilds the Above and Below lists with their counts and re-selects the
+    // current share in them.
     void populateUpDownLists();
+    // Selects the current share in both lists (or nothing where it is absent).
     void autoSelectAverageItem();
     // The page became the open page.
     void pageShown();
+
+    // The handlers of the crossing controls and of the two lists.
+    void connectHandlers();
+    void spnCrossingChange();
+    void lstMovingUpClick();
+    void lstMovingDownClick();
 
     void layoutPage(const ResizeLayout& r);
 
   private:
     TForm1& m_form;
+    std::vector<std::string> m_above; // the items shown
+    std::vector<std::string> m_below;
 };
 
 } // namespace trendmill

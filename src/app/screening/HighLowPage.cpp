@@ -1,7 +1,12 @@
 #include "app/screening/HighLowPage.h"
 
+#include "app/screening/ListBoxes.h"
+#include "app/shell/ClickGate.h"
 #include "app/shell/LayoutBuilder.h"
 #include "app/shell/ResizeRules.h"
+#include "app/shell/TForm1.h"
+#include "screening/HighsLows.h"
+#include "screening/ListCollation.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -23,11 +28,61 @@ HighLowPage::HighLowPage(TForm1& form, const Controls& c) : QObject(nullptr), m_
     c.bind(lstNearLow, "lstNearLow");
 }
 
-void HighLowPage::updateHighLowLists() {}
+void HighLowPage::connectHandlers()
+{
+    connect(spnHighLow, &QSpinBox::textChanged, this, &HighLowPage::spnHighLowChange);
+    connect(lstHighLowRange, &QComboBox::currentIndexChanged, this, &HighLowPage::updateHighLowLists);
+    new ListClickWatcher(lstNearHigh, this, [this] {
+        if (!m_form.gate().hintDown(lstNearHigh))
+            lstNearHighClick();
+    });
+    // A click on the Lows list does not consult the gate itself.
+    new ListClickWatcher(lstNearLow, this, [this] { lstNearLowClick(); });
+}
 
-void HighLowPage::autoSelectHighLowItem() {}
+void HighLowPage::updateHighLowLists()
+{
+    const int range = std::max(0, lstHighLowRange->currentIndex());
+    HighLowLists lists =
+        trendmill::updateHighLowLists(m_form.store(), m_form.priceFilter(), spnHighLow->value(), range);
+    setListItems(lstNearHigh, m_highs, std::move(lists.highs.items));
+    setListItems(lstNearLow, m_lows, std::move(lists.lows.items));
+    lblHighs->setText(QString::fromStdString(lists.highs.caption));
+    lblLows->setText(QString::fromStdString(lists.lows.caption));
+    autoSelectHighLowItem();
+}
 
-void HighLowPage::pageShown() {}
+void HighLowPage::autoSelectHighLowItem()
+{
+    const std::string& name = m_form.currentShare().name;
+    selectRow(lstNearHigh, indexOfListText(m_highs, name));
+    selectRow(lstNearLow, indexOfListText(m_lows, name));
+}
+
+void HighLowPage::pageShown()
+{
+    autoSelectHighLowItem();
+}
+
+void HighLowPage::spnHighLowChange()
+{
+    if (processSpinEdit(spnHighLow->text().toStdString(), 0, spnHighLow->maximum()))
+        updateHighLowLists();
+}
+
+void HighLowPage::lstNearHighClick()
+{
+    clearListSelection(lstNearLow);
+    if (selectedRow(lstNearHigh) >= 0)
+        m_form.updateRightControls(selectedText(lstNearHigh));
+}
+
+void HighLowPage::lstNearLowClick()
+{
+    clearListSelection(lstNearHigh);
+    if (selectedRow(lstNearLow) >= 0)
+        m_form.updateRightControls(selectedText(lstNearLow));
+}
 
 void HighLowPage::layoutPage(const ResizeLayout& r)
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <QObject>
 
 class QComboBox;
@@ -30,15 +33,24 @@ class HighLowPage : public QObject {
     QLabel* lblLows = nullptr;
     QListWidget* lstNearLow = nullptr;
 
-    // Hooks the window calls; the highs and lows lists fill them.
+    // Rebuilds both lists with their counts and re-selects the current share.
     void updateHighLowLists();
+    // Selects the current share in both lists (or nothing where it is absent).
     void autoSelectHighLowItem();
     void pageShown();
+
+    // The handlers of the page.
+    void connectHandlers();
+    void spnHighLowChange();
+    void lstNearHighClick();
+    void lstNearLowClick();
 
     void layoutPage(const ResizeLayout& r);
 
   private:
     TForm1& m_form;
+    std::vector<std::string> m_highs; // the items shown
+    std::vector<std::string> m_lows;
 };
 
 } // namespace trendmill

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "screening/Movers.h"
+
+#include <QDate>
 #include <QObject>
 
 class QComboBox;
@@ -32,15 +35,38 @@ class MoversPage : public QObject {
     QLabel* lblFallers = nullptr;
     TTabListBox* lstFallers = nullptr; // the fallers list
 
-    // Hooks the window calls; the movers lists fill them.
+    // Rebuilds both lists with their counts and re-selects the current share.
     void updateMoversLists();
+    // Selects the current share in both lists (or nothing where it is absent).
     void autoSelectMoversItem();
     void pageShown();
 
+    // The two dates and the period as the controls show them.
+    MoversChoice choice() const;
+    void setChoice(const MoversChoice& c);
+
+    // The handlers of the page.
+    void connectHandlers();
+    void comboPeriodChange();
+    // A date picker's calendar closed (or its typed date was confirmed).
+    void pickerToCloseUp();
+    void pickerFromCloseUp();
+    void lstRisersClick();
+    void lstFallersClick();
+
     void layoutPage(const ResizeLayout& r);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     TForm1& m_form;
+    std::vector<std::string> m_risers; // the items shown
+    std::vector<std::string> m_fallers;
+    // The dates the lists were last built for: a typed date that differs
+    // counts as a close-up.
+    QDate m_builtFrom;
+    QDate m_builtTo;
 };
 
 } // namespace trendmill

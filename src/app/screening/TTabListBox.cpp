@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace trendmill {
 
 namespace {
@@ -30,7 +32,14 @@ class TabDelegate : public QStyledItemDelegate {
         painter->setPen(
             opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text.left(tab));
-        const QRect after(r.left() + m_list->tabStopPixels(), r.top(), r.width(), r.height());
+        // The text after the tab starts at the first tab stop past the name
+        // (the stops repeat at the same distance).
+        const int stop = std::max(1, m_list->tabStopPixels());
+        const int nameWidth = opt.fontMetrics.horizontalAdvance(text.left(tab));
+        int x = stop;
+        while (x <= nameWidth)
+            x += stop;
+        const QRect after(r.left() + x, r.top(), r.width() - x, r.height());
         painter->drawText(after, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text.mid(tab + 1));
         painter->restore();
     }

@@ -5,6 +5,7 @@
 #include "app/portfolio/PortfolioPage.h"
 #include "app/screening/AveragesPage.h"
 #include "app/screening/HighLowPage.h"
+#include "app/screening/ListBoxes.h"
 #include "app/screening/MoversPage.h"
 #include "app/shell/AppFont.h"
 #include "app/shell/AppSettings.h"
@@ -15,6 +16,7 @@
 #include "app/shell/QtPrompts.h"
 #include "app/store/DelistedPage.h"
 #include "app/store/IndicesPage.h"
+#include "app/store/PriceGrid.h"
 #include "settings/SettingsStore.h"
 #include "store/MarketActivation.h"
 
@@ -34,6 +36,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -93,6 +96,9 @@ TForm1::TForm1(TForm1Options options) : QMainWindow(nullptr)
     m_highLowPage = std::make_unique<HighLowPage>(*this, controls);
     m_backtestPage = std::make_unique<BacktestPage>(*this, controls);
     m_indicesPage = std::make_unique<IndicesPage>(*this, controls);
+    m_priceGrid =
+        std::make_unique<PriceGrid>(*this, grdPrice, popupEditPrice, controls.action(QStringLiteral("Addday1")),
+                                    controls.action(QStringLiteral("Editday1")));
     m_gate->setBacktest([this] { return m_backtestPage->isBacktestRunning(); },
                         [this] { m_backtestPage->cancelBacktest(); });
     Graph->attach(*this);
@@ -115,6 +121,8 @@ TForm1::~TForm1()
     // The gate watches every event of the application; it goes first.
     delete m_gate;
     m_gate = nullptr;
+    delete m_allSharesClicks;
+    lstAllShares->viewport()->removeEventFilter(this);
 }
 
 void TForm1::bindControls(const Controls& c)
@@ -168,8 +176,11 @@ void TForm1::FormCreate()
 
     // 2. The help system was made with the window; 3. the movers lists with their page.
 
-    // 4. Price grid columns fit a date.
-    grdPrice->horizontalHeader()->setDefaultSectionSize(grdPrice->fontMetrics().horizontalAdvance("22-Dec-22") + 5);
+    // 4. Price grid columns fit a date, with the cell's text margins on both
+    // sides, the grid line and a little air.
+    const int textMargin = grdPrice->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdPrice) + 1;
+    grdPrice->horizontalHeader()->setDefaultSectionSize(grdPrice->fontMetrics().horizontalAdvance("22-Dec-22") +
+                                                        2 * textMargin + 5);
 
     // 5. Start values.
     m_portfolioModified = false;
@@ -239,6 +250,7 @@ void TForm1::connectHandlers()
     connect(PageControl2, &PageControl::currentChanged, this, &TForm1::PageControl2Change);
     Graph->connectHandlers();
     btnHelp->installEventFilter(this);
+    connectShareLists();
 
     // F1 shows the topic of the control that has the focus.
     auto* f1 = new QShortcut(QKeySequence::HelpContents, this);

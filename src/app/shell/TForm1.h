@@ -4,9 +4,12 @@
 #include "charting/Averaging.h"
 #include "common/Clock.h"
 #include "common/Prompts.h"
+#include "screening/PriceFilter.h"
 #include "store/MarketStore.h"
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
 #include <QString>
 
 #include <filesystem>
@@ -36,10 +39,12 @@ class DelistedPage;
 class GraphView;
 class HelpSystem;
 class HighLowPage;
+class ListClickWatcher;
 class IndicesPage;
 class MoversPage;
 class PageControl;
 class PortfolioPage;
+class PriceGrid;
 
 // How the window starts. Empty or null members take the program's defaults.
 struct TForm1Options {
@@ -112,6 +117,27 @@ class TForm1 : public QMainWindow {
     void updateRightControls(const std::string& name);
     // Refills the price grid and the title for the current share.
     void populatePriceGrid();
+    PriceGrid& priceGrid() { return *m_priceGrid; }
+
+    // The share lists.
+    // The price filter as the list settings give it.
+    PriceFilter priceFilter() const;
+    // The items of lstAllShares, top to bottom, as built.
+    const std::vector<std::string>& allSharesItems() const { return m_allShares; }
+    // The search box's text changed.
+    void edtSearchChange();
+    // Whether PopupMenu1 and the graph's popupGraph may open on a right click.
+    bool listPopupMayOpen() const { return m_listPopupMayOpen; }
+    bool graphPopupMayOpen() const { return m_graphPopupMayOpen; }
+    // Opens PopupMenu1 for a share list or the portfolio grid, when it may open.
+    void showListPopup(QWidget* control, QPoint globalPos);
+    // "Copy to Clipboard": the control the menu opened on, or the focused one.
+    void Copytoclipboard1Click();
+    // Whether a left press at `pos` (viewport coordinates) on lstAllShares
+    // starts dragging the share to the portfolio.
+    bool allSharesDragMayStart(QPoint pos) const;
+    // Add and "Add to Portfolio" need a chosen portfolio.
+    void updateAddEnabled();
     // Takes the averaging periods and kind from the Averages page (true) or the
     // Backtest page (false), orders them, names them on lblAvg1 and lblAvg2 and,
     // from the Backtest page, enables Start exactly when the two periods differ.
@@ -178,6 +204,9 @@ class TForm1 : public QMainWindow {
     void FormCreate();
     void bindControls(const Controls& controls);
     void connectHandlers();
+    void connectShareLists();
+    // Drags from lstAllShares: true when the event was used.
+    bool allSharesMouseEvent(QEvent* event);
     void centreOnScreen();
     // The close question; true when the window may close.
     bool FormCloseQuery();
@@ -196,6 +225,15 @@ class TForm1 : public QMainWindow {
     std::string m_priceServerUrl;
     bool m_portfolioModified = false;
     bool m_created = false;
+
+    std::unique_ptr<PriceGrid> m_priceGrid;
+    std::vector<std::string> m_allShares;
+    ListClickWatcher* m_allSharesClicks = nullptr; // goes before the window's controls
+    bool m_listPopupMayOpen = false;
+    bool m_graphPopupMayOpen = false;
+    QPointer<QWidget> m_popupControl; // the control PopupMenu1 opened on
+    bool m_dragArmed = false;
+    QPoint m_dragStart;
 
     QWidget* m_client = nullptr;
     std::unique_ptr<AveragesPage> m_averagesPage;

@@ -6,14 +6,21 @@
 #include "app/portfolio/PortfolioPage.h"
 #include "app/screening/AveragesPage.h"
 #include "app/screening/HighLowPage.h"
+#include "app/screening/ListBoxes.h"
 #include "app/screening/MoversPage.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/ClickGate.h"
 #include "app/shell/HelpSystem.h"
 #include "app/shell/PageControl.h"
+#include "app/store/DelistedPage.h"
+#include "app/store/PriceGrid.h"
 #include "common/Text.h"
+#include "screening/ListCollation.h"
+#include "screening/Selection.h"
+#include "screening/ShareLists.h"
 #include "store/MarketActivation.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -25,24 +32,66 @@ namespace trendmill {
 
 void TForm1::refreshLists()
 {
-    // 1-6: the all-shares list and its count, the delisted list and its count,
-    // the recent issues (the share lists fill these steps).
-    // 7-10: the lists of the pages, in this order.
+    const PriceFilter filter = priceFilter();
+
+    // 1. Every share of the ticked markets that passes the filter.
+    ScreenList all = buildAllSharesList(m_store, filter);
+    setListItems(lstAllShares, m_allShares, std::move(all.items));
+
+    // 2. The current share stays selected while its name is still listed.
+    const int at = m_current.name.empty() ? -1 : indexOfListText(m_allShares, m_current.name);
+    if (at >= 0) {
+        selectRow(lstAllShares, at);
+    } else if (m_allShares.empty()) {
+        m_current = CurrentShare{};
+        m_listPopupMayOpen = false;
+        m_delistedPage->btnCombine->setEnabled(false);
+        m_priceGrid->clear();
+        lblGraphTitle->clear();
+        Graph->refreshGraph();
+    } else {
+        selectRow(lstAllShares, 0);
+        const ShareRef share = m_store.findShare(m_allShares.front());
+        m_current.slot = share.slot;
+        m_current.position = share.position;
+        m_current.selected = true;
+    }
+
+    // 3. Its count.
+    lblAllShares->setText(QString::fromStdString(all.caption));
+
+    // 4-6. The delisted shares and the recent issues.
+    m_delistedPage->updateDelistedList();
+    m_delistedPage->updateRecentIssues();
+
+    // 7-10. The lists of the pages, in this order.
     m_averagesPage->populateUpDownLists();
     m_moversPage->updateMoversLists();
     m_portfolioPage->updatePortfolioGrid();
     m_highLowPage->updateHighLowLists();
-    // 11: the selection.
+
+    // 11. The selection.
     lstAllSharesClick(nullptr);
 }
 
 void TForm1::lstAllSharesClick(QWidget* origin)
 {
-    const int i = lstAllShares->currentRow();
+    const int i = selectedRow(lstAllShares);
+    m_graphPopupMayOpen = i >= 0;
     if (hintDown(origin) || i < 0)
         return;
-    // The current share, the popup menus and the Add and Combine buttons
-    // follow the selected item (the share lists fill this step).
+    const std::string name = lstAllShares->item(i)->text().toStdString();
+    const ShareRef share = m_store.findShare(name);
+    m_current.slot = share.slot;
+    m_current.position = share.position;
+    m_current.name = name;
+
+    m_listPopupMayOpen = true;
+    ShowFundamentals1->setVisible(showFundamentalsVisible(m_store, share.slot));
+    updateAddEnabled();
+    m_delistedPage->btnCombine->setEnabled(
+        combineEnabledForCurrent(m_store, share, name, int(m_delistedPage->lstDelisted->selectedItems().size())));
+
     if (m_current.selected)
         Graph->refreshGraphSelection();
     populatePriceGrid();
@@ -59,21 +108,26 @@ void TForm1::lstAllSharesClick(QWidget* origin)
 
 void TForm1::updateRightControls(const std::string& name)
 {
-    const QList<QListWidgetItem*> found = lstAllShares->findItems(QString::fromStdString(name), Qt::MatchFixedString);
-    if (found.isEmpty())
+    const int at = indexOfListText(m_allShares, name);
+    if (at < 0) {
+        // The share is not in the all-shares list (the price filter leaves it out).
+        m_listPopupMayOpen = false;
         return;
-    lstAllShares->setCurrentItem(found.front());
+    }
+    selectRow(lstAllShares, at);
     const ShareRef share = m_store.findShare(name);
     m_current.slot = share.slot;
     m_current.position = share.position;
     m_current.name = name;
     Graph->refreshGraphSelection();
     populatePriceGrid();
+    m_listPopupMayOpen = true;
+    ShowFundamentals1->setVisible(showFundamentalsVisible(m_store, share.slot));
 }
 
 void TForm1::populatePriceGrid()
 {
-    // The price grid and the title are filled by the share maintenance work.
+    m_priceGrid->populatePriceGrid();
 }
 
 void TForm1::changeSpinValues(bool fromAverages)

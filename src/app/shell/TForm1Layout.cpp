@@ -126,6 +126,8 @@ void TForm1::mousePressEvent(QMouseEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lstAllShares->viewport() && allSharesMouseEvent(event))
+        return true;
     if (watched == btnHelp && event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton && (me->modifiers() & Qt::AltModifier))

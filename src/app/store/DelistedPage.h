@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+#include <string>
+#include <vector>
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -32,11 +35,28 @@ class DelistedPage : public QObject {
     QPushButton* btnSelectAll = nullptr;
     QPushButton* btnDelete = nullptr;
 
+    // Rebuilds the delisted list of every ticked market with its count;
+    // Select All needs a line.
+    void updateDelistedList();
+    // Rebuilds the recent issues alone.
+    void updateRecentIssues();
+
+    // The handlers of the page.
+    void connectHandlers();
+    void lstDelistedClick();
+    void lstRecentIssuesClick();
+    void spnRecentDaysChange();
+    void btnSelectAllClick();
+    void btnDeleteClick();
+    void btnCombineClick();
+
     void pageShown();
     void layoutPage(const ResizeLayout& r);
 
   private:
     TForm1& m_form;
+    std::vector<std::string> m_delisted; // the items shown
+    std::vector<std::string> m_recentIssues;
 };
 
 } // namespace trendmill

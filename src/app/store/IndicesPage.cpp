@@ -7,6 +7,7 @@
 #include "app/shell/TForm1.h"
 #include "importexport/PriceExport.h"
 #include "importexport/PriceImport.h"
+#include "screening/PriceFilter.h"
 #include "store/MarketActivation.h"
 
 #include <QApplication>
@@ -210,6 +211,70 @@ void IndicesPage::updateScopeControls()
 {
     lstScope->setEnabled(chkScope->isChecked());
     spnThreshold->setEnabled(chkScope->isChecked());
+}
+
+void IndicesPage::connectListSettings()
+{
+    ClickGate& gate = m_form.gate();
+    gate.connectCheck(chkScope, this, &IndicesPage::chkScopeClick);
+    gate.connectCheck(chkSymbol, this, &IndicesPage::chkSymbolClick);
+    connect(lstScope, &QComboBox::currentIndexChanged, this, &IndicesPage::lstScopeChange);
+    connect(spnThreshold, &QSpinBox::textChanged, this, &IndicesPage::spnThresholdChange);
+    connect(lstSymbol, &QComboBox::currentIndexChanged, this, &IndicesPage::lstSymbolChange);
+}
+
+void IndicesPage::chkScopeClick(bool ticked)
+{
+    ListSettings& ls = m_form.listSettings();
+    ls.filterFlags = (ls.filterFlags & 1) | (ticked ? 2 : 0);
+    updateScopeControls();
+    m_form.refreshLists();
+}
+
+void IndicesPage::lstScopeChange(int index)
+{
+    ListSettings& ls = m_form.listSettings();
+    ls.filterFlags = (ls.filterFlags & 2) | (index == 1 ? 1 : 0);
+    m_form.refreshLists();
+}
+
+void IndicesPage::spnThresholdChange()
+{
+    const std::optional<int> value =
+        spinEditValue(spnThreshold->text().toStdString(), spnThreshold->minimum(), spnThreshold->maximum());
+    if (!value)
+        return;
+    m_form.listSettings().threshold = *value;
+    if (m_form.listSettings().filterFlags & 2)
+        m_form.refreshLists();
+}
+
+void IndicesPage::chkSymbolClick(bool ticked)
+{
+    m_form.store().affixOn = ticked;
+    m_form.refreshLists();
+}
+
+void IndicesPage::lstSymbolChange(int index)
+{
+    if (m_form.portfolioModified()) {
+        const QPoint at = m_form.frameGeometry().topLeft() + QPoint(261, 132);
+        const std::string name = m_form.portfolioPage().portfolioName().toStdString();
+        if (m_form.prompts().confirm("Save changes to '" + name + "'?", Buttons::YesNo, BoxIcon::Question,
+                                     ScreenPos{at.x(), at.y()}) == Answer::Yes) {
+            const QString error = m_form.portfolioPage().savePortfolio();
+            if (error.isEmpty())
+                m_form.setPortfolioModified(false);
+            else
+                m_form.prompts().showError(error.toStdString());
+            m_form.updateSaveButton();
+        }
+    }
+    m_form.store().affixPrefix = index == 0;
+    if (m_form.store().affixOn)
+        m_form.refreshLists();
+    else
+        m_form.portfolioPage().updatePortfolioGrid();
 }
 
 void IndicesPage::pageShown() {}

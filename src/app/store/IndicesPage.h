@@ -58,6 +58,14 @@ class IndicesPage : public QObject {
 
     // lstScope and spnThreshold are usable only while chkScope is ticked.
     void updateScopeControls();
+
+    // The settings of the share lists: the price filter and the market affix.
+    void connectListSettings();
+    void chkScopeClick(bool ticked);
+    void lstScopeChange(int index);
+    void spnThresholdChange();
+    void chkSymbolClick(bool ticked);
+    void lstSymbolChange(int index);
     void pageShown();
     void layoutPage(const ResizeLayout& r);
 

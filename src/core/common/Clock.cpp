@@ -76,4 +76,13 @@ CivilDate addMonths(const CivilDate& d, int months)
     return {y, m, day};
 }
 
+int expandTwoDigitYear(int twoDigits, int currentYear)
+{
+    const int first = currentYear - 50;
+    int year = first - ((first % 100) + 100) % 100 + twoDigits;
+    if (year < first)
+        year += 100;
+    return year;
+}
+
 } // namespace trendmill

@@ -61,5 +61,8 @@ int dayOfWeek(const CivilDate& d);
 CivilDate addDays(const CivilDate& d, long n);
 // Calendar-month step: the same day of month, clipped to the month's last day.
 CivilDate addMonths(const CivilDate& d, int months);
+// The year a two-digit year (0-99) stands for: the one within 50 years before
+// and 49 years after the current year.
+int expandTwoDigitYear(int twoDigits, int currentYear);
 
 } // namespace trendmill

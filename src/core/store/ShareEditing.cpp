@@ -47,10 +47,11 @@ std::string wholeNumber(double v)
 
 } // namespace
 
-std::string priceGridTitle(const MarketStore& store, ShareRef share, std::string_view displayName,
-                           char decimalSeparator)
+namespace {
+
+// The title after a given start (the display name, doubled or not).
+std::string titleAfterName(const MarketStore& store, ShareRef share, std::string title, char decimalSeparator)
 {
-    std::string title = replaceAll(displayName, "&", "&&");
     const std::vector<float>* p = seriesOf(store, share);
     if (!p)
         return title;
@@ -68,6 +69,20 @@ std::string priceGridTitle(const MarketStore& store, ShareRef share, std::string
         title += '+';
     title += wholeNumber(change) + "% @ " + formatPrice(std::fabs(last), decimalSeparator) + ")";
     return title;
+}
+
+} // namespace
+
+std::string priceGridTitle(const MarketStore& store, ShareRef share, std::string_view displayName,
+                           char decimalSeparator)
+{
+    return titleAfterName(store, share, replaceAll(displayName, "&", "&&"), decimalSeparator);
+}
+
+std::string priceGridPlainTitle(const MarketStore& store, ShareRef share, std::string_view displayName,
+                                char decimalSeparator)
+{
+    return titleAfterName(store, share, std::string(displayName), decimalSeparator);
 }
 
 int priceGridColumnCount(const MarketStore& store, ShareRef share)

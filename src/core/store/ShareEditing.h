@@ -26,6 +26,10 @@ struct EditOutcome {
 // the change on the day and the last price, as in "XYZ (+3% @ 103)".
 std::string priceGridTitle(const MarketStore& store, ShareRef share, std::string_view displayName,
                            char decimalSeparator = '.');
+// The same title as plain text, for a label that shows "&" as it is: the
+// display name is not doubled.
+std::string priceGridPlainTitle(const MarketStore& store, ShareRef share, std::string_view displayName,
+                                char decimalSeparator = '.');
 
 // The price grid has one column per price of the share; column c is series element c.
 int priceGridColumnCount(const MarketStore& store, ShareRef share);

@@ -1,5 +1,7 @@
 #include "store/ShareEditing.h"
 
+#include "common/Text.h"
+
 #include "core/screening/StoreFixture.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,7 @@ TEST(PriceGridTitle, ShowsTheChangeOnTheDayOrTheDelistedMark)
         addShare(m, c.name, c.prices);
         m.delisted = c.delisted ? 1 : 0;
         EXPECT_EQ(priceGridTitle(s, {0, 1}, c.name), c.title) << c.name;
+        EXPECT_EQ(priceGridPlainTitle(s, {0, 1}, c.name), replaceAll(c.title, "&&", "&")) << c.name;
     }
 }
 

@@ -77,5 +77,17 @@ TEST(Calendar, StepsByMonthsAndKnowsWeekdays)
     EXPECT_EQ(dayOfWeek({1969, 12, 31}), 3);
 }
 
+TEST(Calendar, TwoDigitYearsFallWithinFiftyYearsOfNow)
+{
+    struct Case {
+        int twoDigits, currentYear, year;
+    } cases[] = {
+        {24, 2026, 2024}, {76, 2026, 1976}, {75, 2026, 2075}, {99, 2026, 1999},
+        {0, 2026, 2000},  {50, 2000, 1950}, {49, 2000, 2049}, {7, 1999, 2007},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(expandTwoDigitYear(c.twoDigits, c.currentYear), c.year) << c.twoDigits << " in " << c.currentYear;
+}
+
 } // namespace
 } // namespace trendmill
