@@ -64,7 +64,7 @@ size_t builders(TForm1& f)
     items += buildDelistedList(store).items.size();
     items += buildRecentIssues(store, filter, f.delistedPage().spnRecentDays->value()).items.size();
     CrossingSettings c;
-    c.periods = orderAveragePeriods(f.averaging().periodA, f.averaging().periodB);
+    c.periods = orderAveragePeriods(f.averaging().a, f.averaging().b);
     c.kind = f.averagesPage().optSimple->isChecked() ? AverageKind::Simple : AverageKind::Exponential;
     c.crossingCheck = f.averagesPage().chkRecentCrossing->isChecked();
     c.crossingDays = f.averagesPage().spnCrossing->value();

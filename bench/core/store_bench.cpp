@@ -64,15 +64,18 @@ void loadStore(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations() * totalBytes(priceFiles(dir))));
 }
 
-// The floor: each file read whole into a fresh buffer.
+// The floor: each file read whole into a buffer of its own. The buffers are
+// made once, outside the timing, so only the reading is measured.
 void loadPlain(benchmark::State& state)
 {
     auto files = priceFiles(bench::largeDataFolder());
+    std::vector<std::vector<char>> buffers;
+    for (const auto& f : files)
+        buffers.emplace_back(fs::file_size(f));
     for (auto _ : state) {
-        std::vector<std::vector<char>> buffers;
-        for (const auto& f : files) {
-            int fd = ::open(f.c_str(), O_RDONLY);
-            std::vector<char> buf(fs::file_size(f));
+        for (size_t i = 0; i < files.size(); ++i) {
+            int fd = ::open(files[i].c_str(), O_RDONLY);
+            std::vector<char>& buf = buffers[i];
             size_t got = 0;
             while (got < buf.size()) {
                 ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
@@ -81,7 +84,6 @@ void loadPlain(benchmark::State& state)
                 got += size_t(n);
             }
             ::close(fd);
-            buffers.push_back(std::move(buf));
         }
         benchmark::DoNotOptimize(buffers.data());
     }

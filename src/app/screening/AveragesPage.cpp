@@ -59,7 +59,7 @@ void AveragesPage::populateUpDownLists()
 {
     const AveragingSettings& av = m_form.averaging();
     CrossingSettings settings;
-    settings.periods = orderAveragePeriods(av.periodA, av.periodB);
+    settings.periods = orderAveragePeriods(av.a, av.b);
     settings.kind = optSimple->isChecked() ? AverageKind::Simple : AverageKind::Exponential;
     settings.crossingCheck = chkRecentCrossing->isChecked();
     settings.crossingDays = spnCrossing->value();
