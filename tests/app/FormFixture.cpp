@@ -5,6 +5,7 @@
 #include "store/Codes.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QUrl>
 
 namespace trendmill::test {
@@ -80,6 +81,22 @@ QString shownTopic(TForm1& form)
     if (!form.help().isOpen())
         return {};
     return form.help().shownUrl().fileName();
+}
+
+QStringList qtexts(const std::vector<std::string>& items)
+{
+    QStringList out;
+    for (const std::string& item : items)
+        out.append(QString::fromStdString(item));
+    return out;
+}
+
+QStringList itemsOf(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out.append(list->item(i)->text());
+    return out;
 }
 
 } // namespace trendmill::test

@@ -10,6 +10,13 @@
 #include <filesystem>
 #include <memory>
 
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+class QListWidget;
+
 namespace trendmill::test {
 
 // The main window on a temporary data folder made by the sample generator
@@ -57,5 +64,9 @@ class FormFixture {
 
 // The help topic file the viewer shows, or "" while it is closed.
 QString shownTopic(TForm1& form);
+
+// Item texts of a core list, and of a list box, for comparing the two.
+QStringList qtexts(const std::vector<std::string>& items);
+QStringList itemsOf(const QListWidget* list);
 
 } // namespace trendmill::test

@@ -28,22 +28,6 @@ using namespace trendmill::test;
 
 namespace {
 
-QStringList qtexts(const std::vector<std::string>& items)
-{
-    QStringList out;
-    for (const std::string& s : items)
-        out.append(QString::fromStdString(s));
-    return out;
-}
-
-QStringList itemsOf(const QListWidget* list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out.append(list->item(i)->text());
-    return out;
-}
-
 void setTick(TForm1& f, const char* code, bool ticked)
 {
     const int line = f.store().keyOfMarket(padCode(code));

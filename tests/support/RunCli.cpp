@@ -30,4 +30,35 @@ CliRun runCli(const std::string& args)
     return r;
 }
 
+std::vector<std::string> outputLines(const std::string& out)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos)
+            end = out.size();
+        lines.push_back(out.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+TempDir* SampleFolderTest::s_dir = nullptr;
+
+void SampleFolderTest::SetUpTestSuite()
+{
+    s_dir = new TempDir;
+    CliRun r = runCli("sample --out " + s_dir->path().string() + " --seed 7");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+}
+
+void SampleFolderTest::TearDownTestSuite()
+{
+    delete s_dir;
+    s_dir = nullptr;
+}
+
+std::string SampleFolderTest::data() { return "--data " + s_dir->path().string() + " "; }
+
 } // namespace trendmill::test

@@ -11,33 +11,13 @@
 namespace trendmill::test {
 namespace {
 
-class ChartCommands : public testing::Test {
-  protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = new TempDir;
-        CliRun r = runCli("sample --out " + s_dir->path().string() + " --seed 7");
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
-    static void TearDownTestSuite() { delete s_dir; }
-    static std::string data() { return "--data " + s_dir->path().string() + " "; }
-    static std::vector<std::string> lines(const std::string& out)
-    {
-        auto l = split(out, '\n');
-        if (!l.empty() && l.back().empty())
-            l.pop_back();
-        return l;
-    }
-    static TempDir* s_dir;
-};
-
-TempDir* ChartCommands::s_dir = nullptr;
+class ChartCommands : public SampleFolderTest {};
 
 TEST_F(ChartCommands, GraphPrintsWindowRangeAveragesAndCrossover)
 {
     CliRun r = runCli(data() + "graph ALD ^ALD");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    auto l = lines(r.out);
+    auto l = outputLines(r.out);
     ASSERT_EQ(l.size(), 4u);
     auto window = split(l[0], '\t');
     ASSERT_EQ(window.size(), 3u);
@@ -52,7 +32,7 @@ TEST_F(ChartCommands, GraphPrintsWindowRangeAveragesAndCrossover)
     const long end = std::stol(window[2]) - 100;
     r = runCli(data() + "graph ALD ^ALD --range 0 --a 5 --b 1 --kind exp --points --end " + std::to_string(end));
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    l = lines(r.out);
+    l = outputLines(r.out);
     ASSERT_EQ(l.size(), 4u + 22u);
     EXPECT_EQ(l[0], "window\t" + std::to_string(end - 21) + "\t" + std::to_string(end));
     EXPECT_EQ(l[2], "averages\t1\t5");
@@ -71,7 +51,7 @@ TEST_F(ChartCommands, BacktestPrintsTheMemoAndWarnsOnStderr)
 {
     CliRun r = runCli(data() + "backtest ALD ^ALD --a 10 --b 50 --list-trades");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    auto l = lines(r.out);
+    auto l = outputLines(r.out);
     ASSERT_GE(l.size(), 4u);
     EXPECT_EQ(l[0].rfind("Trading \"^ALD\" from ", 0), 0u);
     EXPECT_NE(l[0].find(", going long only, using 10-day and 50-day simple moving averages."), std::string::npos);
@@ -97,7 +77,7 @@ TEST_F(ChartCommands, OptimiseWritesMatrixAndMap)
     const std::string map = (out / "m.pgm").string();
     CliRun r = runCli(data() + "optimise ALD ^ALD --matrix " + matrix + " --map " + map);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    auto l = lines(r.out);
+    auto l = outputLines(r.out);
     ASSERT_GE(l.size(), 3u);
     EXPECT_EQ(l[0], "Best results from optimization backtest:");
     EXPECT_EQ(l[1].rfind("Trading \"^ALD\" from ", 0), 0u);

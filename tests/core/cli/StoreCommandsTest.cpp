@@ -18,20 +18,7 @@ std::string slurp(const std::filesystem::path& p)
     return s.str();
 }
 
-class StoreCommands : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = new TempDir;
-        CliRun r = runCli("sample --out " + s_dir->path().string() + " --seed 7");
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
-    static void TearDownTestSuite() { delete s_dir; }
-    std::string data() const { return "--data " + s_dir->path().string() + " "; }
-    static TempDir* s_dir;
-};
-
-TempDir* StoreCommands::s_dir = nullptr;
+class StoreCommands : public SampleFolderTest {};
 
 TEST_F(StoreCommands, ListMarketsSharesAndPrices)
 {
