@@ -2,8 +2,8 @@
 
 #include "sample/SampleData.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace trendmill::bench {
 
@@ -33,7 +33,13 @@ static fs::path ensure(const char* name, sample::SampleSize size)
     return dir;
 }
 
-fs::path largeDataFolder() { return ensure("large", sample::SampleSize::Large); }
-fs::path smallDataFolder() { return ensure("small", sample::SampleSize::Small); }
+fs::path largeDataFolder()
+{
+    return ensure("large", sample::SampleSize::Large);
+}
+fs::path smallDataFolder()
+{
+    return ensure("small", sample::SampleSize::Small);
+}
 
 } // namespace trendmill::bench

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-
 #include <map>
 #include <string>
 #include <vector>
@@ -12,7 +11,7 @@ namespace trendmill::bench {
 // the fastest of its repetitions (real and CPU time, in the benchmark's unit):
 // the machine may be shared, and interference only ever adds time.
 class TimeCollector : public benchmark::ConsoleReporter {
-public:
+  public:
     struct Times {
         double real = 0;
         double cpu = 0;
@@ -28,7 +27,7 @@ public:
     // Prints "a / b = ratio" (real time, and CPU time beside it) when both ran.
     void printRatio(const std::string& a, const std::string& b) const;
 
-private:
+  private:
     std::map<std::string, Times> m_byName;
     std::map<std::string, Times> m_byFunction;
 };

@@ -9,13 +9,12 @@
 #include "charting/GraphModel.h"
 #include "common/Clock.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
 
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
 #include <map>

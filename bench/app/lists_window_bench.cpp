@@ -7,7 +7,6 @@
 //   QT_QPA_PLATFORM=offscreen build/lists_window_bench
 //   (makes build/bench-data/large on first use; TRENDMILL_BENCH_DATA=DIR keeps it elsewhere)
 #include "BenchData.h"
-
 #include "app/screening/AveragesPage.h"
 #include "app/screening/HighLowPage.h"
 #include "app/screening/MoversPage.h"
@@ -31,7 +30,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <map>
 

@@ -7,7 +7,6 @@
 #include "charting/GraphWindow.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <random>
 #include <vector>

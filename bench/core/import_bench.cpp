@@ -3,14 +3,12 @@
 // day of a 3,000-share market, and adding a new last day to it).
 //
 //   build/import_bench
+#include "BenchReport.h"
 #include "common/ScriptedPrompts.h"
 #include "importexport/CsvText.h"
 #include "importexport/PriceImport.h"
 
-#include "BenchReport.h"
-
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -191,7 +189,6 @@ void importOneDayNewDay(benchmark::State& state)
         state.SkipWithError("one-day file not imported");
     state.SetBytesProcessed(int64_t(state.iterations() * size(files().oneDay)));
 }
-
 
 } // namespace
 

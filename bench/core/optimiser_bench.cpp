@@ -5,15 +5,13 @@
 // same number of threads.
 //
 //   build/optimiser_bench
+#include "BenchReport.h"
 #include "backtest/Optimiser.h"
 #include "charting/AverageKernel.h"
 
-#include "BenchReport.h"
-
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -165,7 +163,6 @@ void floor2(benchmark::State& state)
     }
     label(state);
 }
-
 
 const int kCores = int(std::max(2u, std::thread::hardware_concurrency()));
 

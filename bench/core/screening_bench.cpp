@@ -5,7 +5,7 @@
 //   build/screening_bench        (makes build/bench-data/large on first use;
 //                                 TRENDMILL_BENCH_DATA=DIR keeps it elsewhere)
 #include "BenchData.h"
-
+#include "BenchReport.h"
 #include "common/ScriptedPrompts.h"
 #include "screening/Crossings.h"
 #include "screening/HighsLows.h"
@@ -13,10 +13,7 @@
 #include "screening/ShareLists.h"
 #include "store/MarketActivation.h"
 
-#include "BenchReport.h"
-
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <map>
 #include <string>
@@ -161,7 +158,6 @@ BENCHMARK_CAPTURE(one, highsLowsAllYears, [](const MarketStore& st, Settings s) 
 BENCHMARK_CAPTURE(one, highsLows, [](const MarketStore& st, const Settings& s) {
     return updateHighLowLists(st, s.filter, s.closeness, s.highLowRange).highs.items.size();
 })->Unit(benchmark::kMillisecond);
-
 
 } // namespace
 

@@ -3,15 +3,12 @@
 //
 //   build/store_bench            (makes build/bench-data/large on first use)
 #include "BenchData.h"
-
+#include "BenchReport.h"
 #include "common/ScriptedPrompts.h"
 #include "store/MarketActivation.h"
 #include "store/PriceFile.h"
 
-#include "BenchReport.h"
-
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -154,7 +151,6 @@ void savePlain(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations() * bytes));
 }
-
 
 } // namespace
 

@@ -1,5 +1,4 @@
 #include "AppTest.h"
-
 #include "app/shell/AppFont.h"
 
 #include <QApplication>

@@ -1,6 +1,5 @@
 #include "AppTest.h"
 #include "FormFixture.h"
-
 #include "app/backtest/BacktestPage.h"
 #include "app/shell/PageControl.h"
 #include "backtest/BacktestEngine.h"

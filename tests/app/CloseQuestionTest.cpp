@@ -1,6 +1,5 @@
 #include "AppTest.h"
 #include "FormFixture.h"
-
 #include "app/portfolio/PortfolioPage.h"
 #include "app/shell/HelpSystem.h"
 

@@ -6,12 +6,10 @@
 #include "support/TempDir.h"
 
 #include <QSettings>
+#include <QStringList>
 
 #include <filesystem>
 #include <memory>
-
-#include <QStringList>
-
 #include <string>
 #include <vector>
 

@@ -1,6 +1,5 @@
 #include "AppTest.h"
 #include "FormFixture.h"
-
 #include "app/backtest/BacktestPage.h"
 #include "app/charting/GraphView.h"
 #include "app/screening/MoversPage.h"

@@ -1,6 +1,5 @@
 #include "AppTest.h"
 #include "FormFixture.h"
-
 #include "app/shell/HelpSystem.h"
 #include "app/shell/PageControl.h"
 #include "app/store/IndicesPage.h"

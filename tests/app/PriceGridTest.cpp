@@ -1,10 +1,10 @@
+#include "app/store/PriceGrid.h"
+
 #include "AppTest.h"
 #include "CraftedMarket.h"
 #include "FormFixture.h"
-
 #include "app/shell/PageControl.h"
 #include "app/store/DelistedPage.h"
-#include "app/store/PriceGrid.h"
 #include "store/ShareEditing.h"
 
 #include <QApplication>

@@ -1,7 +1,6 @@
 #include "AppTest.h"
 #include "CraftedMarket.h"
 #include "FormFixture.h"
-
 #include "app/screening/AveragesPage.h"
 #include "app/screening/HighLowPage.h"
 #include "app/screening/MoversPage.h"

@@ -1,7 +1,8 @@
+#include "screening/ShareLists.h"
+
 #include "AppTest.h"
 #include "CraftedMarket.h"
 #include "FormFixture.h"
-
 #include "app/portfolio/PortfolioPage.h"
 #include "app/screening/AveragesPage.h"
 #include "app/screening/HighLowPage.h"
@@ -10,7 +11,6 @@
 #include "app/shell/PageControl.h"
 #include "app/store/DelistedPage.h"
 #include "app/store/IndicesPage.h"
-#include "screening/ShareLists.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -20,8 +20,8 @@ static std::string slurp(const std::filesystem::path& p)
 CliRun runCli(const std::string& args)
 {
     TempDir tmp;
-    std::string cmd = std::string(TRENDMILL_CLI) + " " + args + " >" + (tmp / "out").string() + " 2>" +
-                      (tmp / "err").string();
+    std::string cmd =
+        std::string(TRENDMILL_CLI) + " " + args + " >" + (tmp / "out").string() + " 2>" + (tmp / "err").string();
     int status = std::system(cmd.c_str());
     CliRun r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -59,6 +59,9 @@ void SampleFolderTest::TearDownTestSuite()
     s_dir = nullptr;
 }
 
-std::string SampleFolderTest::data() { return "--data " + s_dir->path().string() + " "; }
+std::string SampleFolderTest::data()
+{
+    return "--data " + s_dir->path().string() + " ";
+}
 
 } // namespace trendmill::test

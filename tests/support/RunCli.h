@@ -3,7 +3,6 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -25,14 +24,14 @@ std::vector<std::string> outputLines(const std::string& out);
 // Tests of commands that read one sample data folder, made once for the suite
 // (seed 7) and shared by its tests: they must not change it.
 class SampleFolderTest : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
     // "--data <folder> "
     static std::string data();
     static const TempDir& sampleFolder() { return *s_dir; }
 
-private:
+  private:
     static TempDir* s_dir;
 };
 

@@ -1,10 +1,9 @@
 // backtest, optimise: the crossover backtest and the optimiser on one share.
-#include "cli/Cli.h"
-
 #include "backtest/BacktestEngine.h"
 #include "backtest/Optimiser.h"
 #include "backtest/ResultMap.h"
 #include "charting/GraphModel.h"
+#include "cli/Cli.h"
 #include "common/Text.h"
 
 #include <fstream>

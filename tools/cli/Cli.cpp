@@ -14,7 +14,10 @@ void CliPrompts::showError(const std::string& text)
     m_err << text << '\n';
 }
 
-void CliPrompts::showMessage(const std::string& text) { m_err << text << '\n'; }
+void CliPrompts::showMessage(const std::string& text)
+{
+    m_err << text << '\n';
+}
 
 Answer CliPrompts::confirm(const std::string& text, Buttons, BoxIcon, std::optional<ScreenPos>)
 {
@@ -48,7 +51,10 @@ void Args::expectPositional(size_t n, const char* what) const
         throw UsageError(std::string("expected ") + what);
 }
 
-bool Args::has(const std::string& name) const { return m_values.count(name) != 0; }
+bool Args::has(const std::string& name) const
+{
+    return m_values.count(name) != 0;
+}
 
 std::string Args::value(const std::string& name, const std::string& fallback) const
 {
@@ -124,7 +130,10 @@ void printUsage(std::ostream& os)
 
 } // namespace
 
-Registrar::Registrar(const char* name, const char* usage, CommandFn fn) { registry()[name] = {usage, fn}; }
+Registrar::Registrar(const char* name, const char* usage, CommandFn fn)
+{
+    registry()[name] = {usage, fn};
+}
 
 } // namespace trendmill::cli
 
@@ -165,8 +174,8 @@ int main(int argc, char** argv)
         std::cout.flush();
         return rc;
     } catch (const UsageError& e) {
-        std::cerr << "trendmill-cli " << it->first << ": " << e.what() << "\nusage: trendmill-cli "
-                  << it->second.usage << '\n';
+        std::cerr << "trendmill-cli " << it->first << ": " << e.what() << "\nusage: trendmill-cli " << it->second.usage
+                  << '\n';
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "trendmill-cli " << it->first << ": " << e.what() << '\n';

@@ -26,7 +26,7 @@ struct CommandError : std::runtime_error {
 // Prompts for the command line: errors and messages go to stderr, questions
 // take the answer given on the command line (Yes unless told otherwise).
 class CliPrompts : public Prompts {
-public:
+  public:
     explicit CliPrompts(std::ostream& err) : m_err(err) {}
     Answer answer = Answer::Yes;
     int errorCount = 0;
@@ -44,13 +44,13 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     std::ostream& m_err;
 };
 
 // Options of one command: "--name value" options, "--flag" switches and positional words.
 class Args {
-public:
+  public:
     // `valued` names the options that take a value, `flags` those that do not.
     Args(const std::vector<std::string>& words, const std::set<std::string>& valued,
          const std::set<std::string>& flags);
@@ -66,7 +66,7 @@ public:
     // One of the given words; returns its index.
     int choice(const std::string& name, const std::vector<std::string>& words, int fallback) const;
 
-private:
+  private:
     std::vector<std::string> m_positional;
     std::map<std::string, std::string> m_values;
     std::set<std::string> m_flags;
@@ -89,7 +89,7 @@ struct Context {
     // Slot of a loaded market by its code, or a command error.
     int loadedSlot(const std::string& marketCode);
 
-private:
+  private:
     std::optional<MarketStore> m_store;
 };
 

@@ -1,8 +1,7 @@
 // graph: the graph window, value range, averages and crossover price of a share.
-#include "cli/Cli.h"
-
 #include "charting/AverageKernel.h"
 #include "charting/GraphModel.h"
+#include "cli/Cli.h"
 #include "common/Text.h"
 #include "store/PriceText.h"
 

@@ -1,6 +1,5 @@
 // import, export: CSV price files in and out of the price store.
 #include "cli/Cli.h"
-
 #include "common/Text.h"
 #include "importexport/PriceExport.h"
 #include "importexport/PriceImport.h"

@@ -1,6 +1,5 @@
 // sample: writes a data folder of invented markets.
 #include "cli/Cli.h"
-
 #include "sample/SampleData.h"
 
 #include <ostream>
@@ -16,8 +15,8 @@ int sampleCommand(Context& ctx, const std::vector<std::string>& words)
         throw UsageError("--out DIR is required");
     sample::SampleOptions options;
     options.seed = uint64_t(args.number("--seed", 1, 0, 0x7fffffffffffffffL));
-    options.size = args.choice("--size", {"small", "large"}, 0) == 0 ? sample::SampleSize::Small
-                                                                     : sample::SampleSize::Large;
+    options.size =
+        args.choice("--size", {"small", "large"}, 0) == 0 ? sample::SampleSize::Small : sample::SampleSize::Large;
     options.marketsList = args.value("--list");
     for (const auto& file : sample::writeSampleData(args.value("--out"), options))
         ctx.out << file.string() << '\n';

@@ -1,7 +1,6 @@
 // list, search, movers, highlow, crossings: the screening lists as the list
 // boxes show them.
 #include "cli/Cli.h"
-
 #include "screening/Crossings.h"
 #include "screening/HighsLows.h"
 #include "screening/Movers.h"

@@ -1,6 +1,5 @@
 // markets, shares, prices: what the price store holds.
 #include "cli/Cli.h"
-
 #include "common/Text.h"
 
 #include <ostream>

@@ -18,7 +18,7 @@ namespace {
 
 // A small, fully specified generator, so that a seed gives the same data everywhere.
 class Rng {
-public:
+  public:
     explicit Rng(uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
     uint64_t next()
     {
@@ -39,7 +39,7 @@ public:
         return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
     }
 
-private:
+  private:
     uint64_t m_state;
 };
 

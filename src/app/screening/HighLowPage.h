@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QObject>
+
 #include <string>
 #include <vector>
-
-#include <QObject>
 
 class QComboBox;
 class QLabel;

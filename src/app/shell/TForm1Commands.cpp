@@ -1,6 +1,4 @@
 // The window's commands and the sequences that cross subsystems.
-#include "app/shell/TForm1.h"
-
 #include "app/backtest/BacktestPage.h"
 #include "app/charting/GraphView.h"
 #include "app/portfolio/PortfolioPage.h"
@@ -12,6 +10,7 @@
 #include "app/shell/ClickGate.h"
 #include "app/shell/HelpSystem.h"
 #include "app/shell/PageControl.h"
+#include "app/shell/TForm1.h"
 #include "app/store/DelistedPage.h"
 #include "app/store/PriceGrid.h"
 #include "common/Text.h"

@@ -1,6 +1,4 @@
 // How the window follows its size, the range choice and the page control.
-#include "app/shell/TForm1.h"
-
 #include "app/backtest/BacktestPage.h"
 #include "app/charting/GraphView.h"
 #include "app/portfolio/PortfolioPage.h"
@@ -10,6 +8,7 @@
 #include "app/shell/LayoutTable.h"
 #include "app/shell/PageControl.h"
 #include "app/shell/ResizeRules.h"
+#include "app/shell/TForm1.h"
 #include "app/store/DelistedPage.h"
 #include "app/store/IndicesPage.h"
 #include "charting/GraphWindow.h"

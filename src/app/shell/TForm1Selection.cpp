@@ -1,6 +1,4 @@
 // The all-shares list: search, popup menu, clipboard and dragging to the portfolio.
-#include "app/shell/TForm1.h"
-
 #include "app/portfolio/PortfolioPage.h"
 #include "app/screening/AveragesPage.h"
 #include "app/screening/HighLowPage.h"
@@ -9,6 +7,7 @@
 #include "app/screening/TTabListBox.h"
 #include "app/shell/ClickGate.h"
 #include "app/shell/PageControl.h"
+#include "app/shell/TForm1.h"
 #include "app/store/DelistedPage.h"
 #include "app/store/IndicesPage.h"
 #include "common/Text.h"

@@ -12,11 +12,10 @@
 #include "store/ShareEditing.h"
 
 #include <QApplication>
-#include <QSignalBlocker>
-
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 namespace trendmill {

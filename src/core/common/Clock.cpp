@@ -20,7 +20,10 @@ TimeOfDay SystemClock::timeOfDay() const
     return {tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-static bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+static bool isLeap(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int daysInMonth(int year, int month)
 {
@@ -62,7 +65,10 @@ int dayOfWeek(const CivilDate& d)
     return int(z >= -4 ? (z + 4) % 7 : (z + 5) % 7 + 6);
 }
 
-CivilDate addDays(const CivilDate& d, long n) { return civilFromDays(daysFromCivil(d) + n); }
+CivilDate addDays(const CivilDate& d, long n)
+{
+    return civilFromDays(daysFromCivil(d) + n);
+}
 
 CivilDate addMonths(const CivilDate& d, int months)
 {

@@ -21,7 +21,7 @@ struct TimeOfDay {
 
 // "Today" and "now" for the whole program come from one clock, so tests can set them.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual CivilDate today() const = 0;
     virtual TimeOfDay timeOfDay() const = 0;
@@ -29,14 +29,14 @@ public:
 
 // The local wall clock.
 class SystemClock : public Clock {
-public:
+  public:
     CivilDate today() const override;
     TimeOfDay timeOfDay() const override;
 };
 
 // A clock that stands still until told otherwise.
 class FixedClock : public Clock {
-public:
+  public:
     explicit FixedClock(CivilDate d, TimeOfDay t = {12, 0, 0}) : m_date(d), m_time(t) {}
     CivilDate today() const override { return m_date; }
     TimeOfDay timeOfDay() const override { return m_time; }
@@ -46,7 +46,7 @@ public:
         m_time = t;
     }
 
-private:
+  private:
     CivilDate m_date;
     TimeOfDay m_time;
 };

@@ -25,7 +25,7 @@ struct ScreenPos {
 // through this interface. The window installs one that shows real dialogs;
 // tests and command-line tools install scripted ones, so nothing ever blocks.
 class Prompts {
-public:
+  public:
     virtual ~Prompts() = default;
 
     // A failure: error icon, one OK button.

@@ -10,7 +10,7 @@ namespace trendmill {
 // When a queue is empty, confirmations answer `defaultAnswer`, input boxes and
 // file dialogs are cancelled.
 class ScriptedPrompts : public Prompts {
-public:
+  public:
     struct Question {
         std::string text;
         Buttons buttons;
@@ -51,8 +51,7 @@ public:
         return a;
     }
 
-    std::optional<std::string> inputBox(const std::string& caption, const std::string&,
-                                        const std::string&) override
+    std::optional<std::string> inputBox(const std::string& caption, const std::string&, const std::string&) override
     {
         inputCaptions.push_back(caption);
         if (inputs.empty())

@@ -1,7 +1,7 @@
 #include "common/Text.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 
 namespace trendmill {
 
@@ -95,7 +95,10 @@ std::vector<std::string> split(std::string_view s, char sep)
     }
 }
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view s, std::string_view prefix)
+{
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 bool endsWith(std::string_view s, std::string_view suffix)
 {

@@ -36,7 +36,10 @@ std::string isoDate(const CivilDate& d)
     return buf;
 }
 
-std::string isoDate(DayDate value) { return isoDate(decodeDayDate(value)); }
+std::string isoDate(DayDate value)
+{
+    return isoDate(decodeDayDate(value));
+}
 
 bool parseIsoDate(const std::string& text, CivilDate& out)
 {

@@ -12,7 +12,10 @@ namespace trendmill {
 using DayDate = uint16_t;
 
 DayDate encodeDayDate(int day, int month, int year);
-inline DayDate encodeDayDate(const CivilDate& d) { return encodeDayDate(d.day, d.month, d.year); }
+inline DayDate encodeDayDate(const CivilDate& d)
+{
+    return encodeDayDate(d.day, d.month, d.year);
+}
 CivilDate decodeDayDate(DayDate value);
 
 // "5-Mar-07"

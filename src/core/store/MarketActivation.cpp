@@ -72,8 +72,7 @@ void processMarketsFile(MarketStore& store, const fs::path& dataDir, Prompts& pr
         store.groupServers.assign(1, std::string());
         store.closingTimes.assign(1, 0);
         removeFile(listFile);
-        prompts.showError(std::string("The ") + kMarketsListFile +
-                          " file is missing. Please reinstall the software.");
+        prompts.showError(std::string("The ") + kMarketsListFile + " file is missing. Please reinstall the software.");
     }
 
     // Price files in name order, so that keys and slots come out the same on every machine.
@@ -161,10 +160,11 @@ TickResult lstMarketsClickCheck(MarketStore& store, const fs::path& dataDir, Pro
 
         MarketSlot& s = store.slots[size_t(slot)];
         if (s.modified) {
-            Answer a = prompts.confirm("The prices for " + code +
-                                           " have not been saved since being updated. Do you want to save them now, otherwise " +
-                                           "the changes will be lost?",
-                                       Buttons::YesNoCancel);
+            Answer a = prompts.confirm(
+                "The prices for " + code +
+                    " have not been saved since being updated. Do you want to save them now, otherwise " +
+                    "the changes will be lost?",
+                Buttons::YesNoCancel);
             if (a == Answer::Yes) {
                 SaveResult saved = savePriceFile(store, dataDir, code, slot);
                 if (!saved.ok) {

@@ -14,7 +14,10 @@ void MarketSlot::clearData()
     delisted = 0;
 }
 
-void MarketStore::resizeSlots(int n) { slots.resize(size_t(n < 0 ? 0 : n)); }
+void MarketStore::resizeSlots(int n)
+{
+    slots.resize(size_t(n < 0 ? 0 : n));
+}
 
 std::string MarketStore::marketCodeOfSlot(int slot) const
 {
@@ -24,9 +27,15 @@ std::string MarketStore::marketCodeOfSlot(int slot) const
     return known[size_t(key)].code;
 }
 
-std::string MarketStore::marketFileCode(int slot) const { return trimRight(marketCodeOfSlot(slot)); }
+std::string MarketStore::marketFileCode(int slot) const
+{
+    return trimRight(marketCodeOfSlot(slot));
+}
 
-std::string MarketStore::marketAffix(int slot) const { return marketFileCode(slot) + ' '; }
+std::string MarketStore::marketAffix(int slot) const
+{
+    return marketFileCode(slot) + ' ';
+}
 
 std::string MarketStore::displayName(std::string_view paddedCode, const std::string& affix) const
 {
@@ -153,7 +162,10 @@ static void swapShares(MarketSlot& s, int a, int b)
         std::swap(s.codes[size_t(a) * kCodeWidth + size_t(k)], s.codes[size_t(b) * kCodeWidth + size_t(k)]);
 }
 
-static float lastPrice(const std::vector<float>& series) { return series.empty() ? 0.0f : series.back(); }
+static float lastPrice(const std::vector<float>& series)
+{
+    return series.empty() ? 0.0f : series.back();
+}
 
 void MarketStore::regroupDelisted(int slot)
 {
@@ -175,8 +187,7 @@ void MarketStore::regroupDelisted(int slot)
             int last = s.shareCount() - 1;
             if (i != last) {
                 s.series[size_t(i)] = std::move(s.series[size_t(last)]);
-                s.codes.replace(size_t(i) * kCodeWidth, kCodeWidth, s.codes, size_t(last) * kCodeWidth,
-                                kCodeWidth);
+                s.codes.replace(size_t(i) * kCodeWidth, kCodeWidth, s.codes, size_t(last) * kCodeWidth, kCodeWidth);
             }
             s.series.pop_back();
             s.codes.resize(size_t(last) * kCodeWidth);

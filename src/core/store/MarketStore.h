@@ -41,18 +41,18 @@ struct KnownMarket {
 
 // The server parameters of the markets list file's 13 header lines.
 struct MarketsListHeader {
-    std::string quoteSymbolPrefix;   // line 1
-    std::string historyHost;         // line 3 + line 2
-    std::string groupHistoryHost;    // line 4 + line 2
-    std::string quotePath;           // line 5
-    std::string constituentsPath;    // line 6
-    std::string quoteHost;           // line 7 + line 5
-    std::string quoteSuffix;         // line 8
-    std::string constituentsSuffix;  // line 9
-    std::string pageParameter;       // line 10
-    int pageStep = 0;                // line 11
-    std::string fundamentalsPath;    // line 12
-    std::string groupPath;           // line 13
+    std::string quoteSymbolPrefix;  // line 1
+    std::string historyHost;        // line 3 + line 2
+    std::string groupHistoryHost;   // line 4 + line 2
+    std::string quotePath;          // line 5
+    std::string constituentsPath;   // line 6
+    std::string quoteHost;          // line 7 + line 5
+    std::string quoteSuffix;        // line 8
+    std::string constituentsSuffix; // line 9
+    std::string pageParameter;      // line 10
+    int pageStep = 0;               // line 11
+    std::string fundamentalsPath;   // line 12
+    std::string groupPath;          // line 13
 };
 
 // Where a share lives.
@@ -64,7 +64,7 @@ struct ShareRef {
 
 // The in-memory price store: the known markets and the loaded market slots.
 class MarketStore {
-public:
+  public:
     // Known markets list: position = market key = line of the markets check list.
     std::vector<KnownMarket> known;
     // Per market of the markets list file: group server and closing time (hhmm).

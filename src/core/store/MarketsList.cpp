@@ -111,8 +111,7 @@ std::optional<MarketsList> parseMarketsList(std::string_view text)
             return false;
         MarketsListEntry e;
         e.code = padCode(code);
-        e.lineText = (groupSeen ? groupName + " " : std::string()) + std::string(name) + " (" +
-                     std::string(code) + ")";
+        e.lineText = (groupSeen ? groupName + " " : std::string()) + std::string(name) + " (" + std::string(code) + ")";
         e.groupServer = groupServer;
         e.closingTime = closing;
         list.markets.push_back(std::move(e));

@@ -23,7 +23,10 @@ void put16(std::vector<uint8_t>& b, uint16_t v)
     b.push_back(uint8_t(v >> 8));
 }
 
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint16_t get16(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
 
 template <typename T> void appendRaw(std::vector<uint8_t>& b, const T* data, size_t count)
 {
@@ -36,7 +39,7 @@ static_assert(sizeof(float) == 4 && sizeof(DayDate) == 2, "price files hold 4-by
 // Reads from a file descriptor through a buffer; large blocks go straight to
 // their destination. Never reads past `size`.
 class BlockReader {
-public:
+  public:
     BlockReader(int fd, uint64_t size) : m_fd(fd), m_left(size) {}
 
     uint64_t left() const { return m_left + (m_end - m_pos); }
@@ -65,7 +68,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool raw(uint8_t* out, size_t n)
     {
         if (n > m_left)
@@ -227,8 +230,7 @@ bool readPriceFile(const fs::path& file, MarketSlot& out)
     return true;
 }
 
-bool getPricesFile(MarketStore& store, const fs::path& dataDir, const std::string& code, int slot,
-                   PriceFileKind kind)
+bool getPricesFile(MarketStore& store, const fs::path& dataDir, const std::string& code, int slot, PriceFileKind kind)
 {
     fs::path file = priceFilePath(dataDir, code, kind);
     std::error_code ec;
@@ -284,8 +286,7 @@ bool writeSlot(int fd, const MarketSlot& slot)
     uint8_t head[6] = {uint8_t(slot.shareCount() & 0xff), uint8_t(slot.shareCount() >> 8),
                        uint8_t(slot.delisted & 0xff),     uint8_t(slot.delisted >> 8),
                        uint8_t(slot.days.size() & 0xff),  uint8_t(slot.days.size() >> 8)};
-    if (!add(head, 6) || !add(slot.codes.data(), slot.codes.size()) ||
-        !add(slot.days.data(), 2 * slot.days.size()))
+    if (!add(head, 6) || !add(slot.codes.data(), slot.codes.size()) || !add(slot.days.data(), 2 * slot.days.size()))
         return false;
     for (const auto& s : slot.series) {
         uint8_t lb[2] = {uint8_t(s.size() & 0xff), uint8_t(s.size() >> 8)};

@@ -13,8 +13,7 @@ namespace trendmill {
 enum class PriceFileKind { Current, Backup };
 
 // "<code>.mkt" or "<code>.bak" in the data folder.
-std::filesystem::path priceFilePath(const std::filesystem::path& dataDir, const std::string& code,
-                                    PriceFileKind kind);
+std::filesystem::path priceFilePath(const std::filesystem::path& dataDir, const std::string& code, PriceFileKind kind);
 
 // The bytes of a price file for a slot's shares, days and delisted count.
 std::vector<uint8_t> encodePriceFile(const MarketSlot& slot);
@@ -29,8 +28,8 @@ bool readPriceFile(const std::filesystem::path& file, MarketSlot& out);
 // Reads the market's current or backup file into the slot. False when the file
 // is missing (the slot is untouched) or damaged. Reading the backup marks the
 // slot modified, reading the current file clears the mark.
-bool getPricesFile(MarketStore& store, const std::filesystem::path& dataDir, const std::string& code,
-                   int slot, PriceFileKind kind);
+bool getPricesFile(MarketStore& store, const std::filesystem::path& dataDir, const std::string& code, int slot,
+                   PriceFileKind kind);
 
 struct SaveResult {
     bool ok = true;
@@ -41,7 +40,6 @@ struct SaveResult {
 // the backup. The new file is written completely under a temporary name first;
 // only then do the generations move. On failure nothing on disk changes and the
 // slot stays modified.
-SaveResult savePriceFile(MarketStore& store, const std::filesystem::path& dataDir, const std::string& code,
-                         int slot);
+SaveResult savePriceFile(MarketStore& store, const std::filesystem::path& dataDir, const std::string& code, int slot);
 
 } // namespace trendmill

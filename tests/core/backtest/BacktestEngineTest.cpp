@@ -1,10 +1,10 @@
 #include "backtest/BacktestEngine.h"
+
 #include "backtest/ReportText.h"
 #include "common/ScriptedPrompts.h"
 #include "common/Text.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

@@ -1,11 +1,11 @@
 #include "backtest/Optimiser.h"
-#include "backtest/ResultMap.h"
 
-#include <gtest/gtest.h>
+#include "backtest/ResultMap.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>

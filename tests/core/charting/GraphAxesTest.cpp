@@ -1,4 +1,5 @@
 #include "charting/GraphAxes.h"
+
 #include "charting/GraphTip.h"
 
 #include <gtest/gtest.h>

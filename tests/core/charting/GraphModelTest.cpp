@@ -1,11 +1,11 @@
 #include "charting/GraphModel.h"
+
 #include "charting/Crossover.h"
 #include "charting/GraphPoints.h"
 #include "charting/GraphWindow.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <optional>
 #include <vector>
 

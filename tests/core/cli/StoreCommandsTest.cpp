@@ -1,10 +1,9 @@
 #include "support/RunCli.h"
 #include "support/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace trendmill::test {
@@ -48,9 +47,9 @@ TEST_F(StoreCommands, ExitCodesTellUsageFromOtherErrors)
         {"nosuchcommand", 2},
         {"shares", 2},
         {"shares ALD --bogus", 2},
-        {"shares ALS", 1},       // known, not loaded
-        {"shares NOPE", 1},      // unknown
-        {"prices ALD NOPE", 1},  // no such share
+        {"shares ALS", 1},      // known, not loaded
+        {"shares NOPE", 1},     // unknown
+        {"prices ALD NOPE", 1}, // no such share
     };
     for (const auto& c : cases) {
         CliRun r = runCli((c.args.empty() ? std::string() : data()) + c.args);

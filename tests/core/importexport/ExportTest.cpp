@@ -3,10 +3,9 @@
 #include "store/PriceText.h"
 #include "support/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 

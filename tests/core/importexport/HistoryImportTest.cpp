@@ -1,5 +1,4 @@
 #include "ImportFixture.h"
-
 #include "platform/posix/FileMark.h"
 #include "store/PriceFile.h"
 

@@ -1,10 +1,9 @@
 #include "support/RunCli.h"
 #include "support/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace trendmill::test {
 namespace {

@@ -1,5 +1,4 @@
 #include "ImportFixture.h"
-
 #include "importexport/OneDayFile.h"
 
 namespace trendmill::test {

@@ -2,9 +2,8 @@
 #include "sample/SampleData.h"
 #include "support/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>

@@ -1,8 +1,7 @@
 #include "screening/Selection.h"
 
-#include "screening/Movers.h"
-
 #include "StoreFixture.h"
+#include "screening/Movers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "settings/WindowSettings.h"
+
 #include "settings/PortfolioSelector.h"
 #include "settings/SettingsStore.h"
 #include "support/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 
 namespace trendmill {

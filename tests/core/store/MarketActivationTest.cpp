@@ -1,13 +1,13 @@
+#include "store/MarketActivation.h"
+
 #include "common/ScriptedPrompts.h"
 #include "platform/posix/FileMark.h"
-#include "store/MarketActivation.h"
 #include "store/MarketsList.h"
 #include "store/PriceFile.h"
 #include "support/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace trendmill {
 namespace {
@@ -32,7 +32,7 @@ MarketSlot market(const std::string& code, float lastPrice)
 }
 
 class Activation : public testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     MarketStore store;
     ScriptedPrompts prompts;

@@ -108,7 +108,10 @@ struct RegroupCase {
     int expectedDelisted;
 };
 
-void PrintTo(const RegroupCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RegroupCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RegroupDelisted : public testing::TestWithParam<RegroupCase> {};
 
@@ -139,13 +142,12 @@ TEST_P(RegroupDelisted, KeepsTheDelistedBlockAfterTheIndex)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegroupDelisted,
-    testing::Values(
-        RegroupCase{"requoted", {{"D1", {5, 0}}, {"D2", {5, 7}}, {"A", {1, 2}}}, 2, "D1 D2 A", 1},
-        RegroupCase{"newly unquoted", {{"A", {1, 2}}, {"B", {3, 0}}, {"C", {1, -1}}}, 0, "B C A", 2},
-        RegroupCase{"empty series dropped", {{"A", {1, 2}}, {"E", {}}, {"B", {3, 4}}}, 0, "A B", 0},
-        // The share moved into an emptied place is looked at too.
-        RegroupCase{"moved share checked", {{"E", {}}, {"A", {1, 2}}, {"Z", {1, 0}}}, 0, "Z A", 1},
-        RegroupCase{"all empty", {{"E1", {}}, {"E2", {}}}, 0, "", 0}),
+    testing::Values(RegroupCase{"requoted", {{"D1", {5, 0}}, {"D2", {5, 7}}, {"A", {1, 2}}}, 2, "D1 D2 A", 1},
+                    RegroupCase{"newly unquoted", {{"A", {1, 2}}, {"B", {3, 0}}, {"C", {1, -1}}}, 0, "B C A", 2},
+                    RegroupCase{"empty series dropped", {{"A", {1, 2}}, {"E", {}}, {"B", {3, 4}}}, 0, "A B", 0},
+                    // The share moved into an emptied place is looked at too.
+                    RegroupCase{"moved share checked", {{"E", {}}, {"A", {1, 2}}, {"Z", {1, 0}}}, 0, "Z A", 1},
+                    RegroupCase{"all empty", {{"E1", {}}, {"E2", {}}}, 0, "", 0}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)

@@ -1,11 +1,11 @@
+#include "store/PriceFile.h"
+
 #include "common/ScriptedPrompts.h"
 #include "store/MarketActivation.h"
-#include "store/PriceFile.h"
 #include "support/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 
 namespace trendmill {
@@ -38,12 +38,12 @@ void writeBytes(const fs::path& p, const std::vector<uint8_t>& b)
 TEST(PriceFile, HasTheExactLayout)
 {
     std::vector<uint8_t> expected = {
-        2, 0, 1, 0, 2, 0,                           // N, D, M
-        '^', 'A', 'B', ' ', ' ', ' ', ' ', ' ', ' ', // codes
-        'X', 'Y', ' ', ' ', ' ', ' ', ' ', ' ', ' ', //
-        0x22, 0xF0, 0x23, 0xF0,                     // 2 and 3 January 2020
-        2, 0, 0x00, 0x00, 0xC8, 0x42, 0x00, 0x00, 0xC8, 0xC2, // 100, -100
-        1, 0, 0x00, 0x00, 0xC0, 0x3F,               // 1.5
+        2,    0,    1,    0,    2,    0,                            // N, D, M
+        '^',  'A',  'B',  ' ',  ' ',  ' ',  ' ',  ' ',  ' ',        // codes
+        'X',  'Y',  ' ',  ' ',  ' ',  ' ',  ' ',  ' ',  ' ',        //
+        0x22, 0xF0, 0x23, 0xF0,                                     // 2 and 3 January 2020
+        2,    0,    0x00, 0x00, 0xC8, 0x42, 0x00, 0x00, 0xC8, 0xC2, // 100, -100
+        1,    0,    0x00, 0x00, 0xC0, 0x3F,                         // 1.5
     };
     EXPECT_EQ(encodePriceFile(twoShareSlot()), expected);
 
@@ -99,7 +99,7 @@ TEST(PriceFile, RefusesDamagedFilesAndLeavesTheSlotAlone)
 }
 
 class SaveAndUndo : public testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     MarketStore store;
     ScriptedPrompts prompts;

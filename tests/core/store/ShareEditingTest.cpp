@@ -1,7 +1,6 @@
 #include "store/ShareEditing.h"
 
 #include "common/Text.h"
-
 #include "core/screening/StoreFixture.h"
 
 #include <gtest/gtest.h>
