@@ -14,8 +14,7 @@ RegularFile::~RegularFile()
 }
 
 RegularFile::RegularFile(RegularFile&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_size(std::exchange(other.m_size, 0)),
-      m_pos(std::exchange(other.m_pos, 0))
+    : m_fd(std::exchange(other.m_fd, -1)), m_size(std::exchange(other.m_size, 0)), m_pos(std::exchange(other.m_pos, 0))
 {
 }
 
