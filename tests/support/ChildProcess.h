@@ -6,7 +6,7 @@
 namespace trendmill::test {
 
 struct ChildOutcome {
-    bool exited = false;  // ended by itself, with exitCode
+    bool exited = false; // ended by itself, with exitCode
     int exitCode = -1;
     bool timedOut = false; // still running at the deadline: it was killed
 };

@@ -38,7 +38,8 @@ MarketSlot smallMarket()
 void savedMarket(const fs::path& dir, const std::string& code)
 {
     const std::vector<uint8_t> b = encodePriceFile(smallMarket());
-    std::ofstream(dir / (code + ".mkt"), std::ios::binary).write(reinterpret_cast<const char*>(b.data()), long(b.size()));
+    std::ofstream(dir / (code + ".mkt"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), long(b.size()));
 }
 
 void fifo(const fs::path& p)
@@ -58,8 +59,8 @@ TEST(RegularFile, ReadsOnlyRegularFilesWithinTheLimit)
         uint64_t limit;
         FileReadStatus status;
     } rows[] = {
-        {"missing", 100, FileReadStatus::Missing},   {"folder", 100, FileReadStatus::NotRegular},
-        {"pipe", 100, FileReadStatus::NotRegular},   {"a.txt", 4, FileReadStatus::TooLarge},
+        {"missing", 100, FileReadStatus::Missing}, {"folder", 100, FileReadStatus::NotRegular},
+        {"pipe", 100, FileReadStatus::NotRegular}, {"a.txt", 4, FileReadStatus::TooLarge},
         {"a.txt/x", 100, FileReadStatus::Missing},
     };
     for (const Row& r : rows) {
@@ -133,8 +134,7 @@ const FifoCase kFifoCases[] = {
          ImportResult r = importPriceFiles(store, dir, {dir / "XQ.csv"}, {}, prompts);
          return r.changedSlots.size() == 1 && prompts.errors.empty();
      }},
-    {"the file chosen for import",
-     [](const fs::path& dir) { fifo(dir / "XQ.csv"); },
+    {"the file chosen for import", [](const fs::path& dir) { fifo(dir / "XQ.csv"); },
      [](const fs::path& dir) {
          MarketStore store;
          ScriptedPrompts prompts;
@@ -152,8 +152,7 @@ const FifoCase kFifoCases[] = {
          processMarketsFile(store, dir, prompts);
          return store.slotCount() == 1 && !fs::exists(fs::symlink_status(dir / "CAL.tmp"));
      }},
-    {"the temporary file, when saving",
-     [](const fs::path& dir) { fifo(dir / "CAL.tmp"); },
+    {"the temporary file, when saving", [](const fs::path& dir) { fifo(dir / "CAL.tmp"); },
      [](const fs::path& dir) {
          MarketStore store;
          store.known.push_back({padCode("CAL"), "CAL", true});

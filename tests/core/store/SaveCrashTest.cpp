@@ -161,8 +161,7 @@ class SaveCrash : public testing::TestWithParam<Start> {
             EXPECT_EQ(d.current, gen[2]) << where;
             // Without a current file the old backup goes after the new file is
             // in place; cut short there, it stays.
-            EXPECT_TRUE(d.backup == before(1, s.current) || (!s.current && d.backup == before(0, s.backup)))
-                << where;
+            EXPECT_TRUE(d.backup == before(1, s.current) || (!s.current && d.backup == before(0, s.backup))) << where;
         } else {
             EXPECT_EQ(d.current, before(1, s.current)) << where;
             EXPECT_EQ(d.backup, before(0, s.backup)) << where;
