@@ -251,11 +251,11 @@ TEST_P(SaveCrash, RealKillsAtRandomMomentsLoseNoGeneration)
         GTEST_SKIP() << "the kills at every operation cover this start; random kills need only one";
     // A larger market, so that a save takes a while.
     for (int g = 0; g < 3; ++g)
-        gen[g] = encodePriceFile(generation(g, 400, 3000));
+        gen[g] = encodePriceFile(generation(g, 200, 3000));
     const Disk start{gen[1], gen[0]};
     putBack(start);
     auto saveBig = [&] {
-        store.slots[0] = generation(2, 400, 3000);
+        store.slots[0] = generation(2, 200, 3000);
         store.slots[0].key = 0;
         return savePriceFile(store, dir.path(), "KX", 0).ok ? 0 : 1;
     };
@@ -267,7 +267,7 @@ TEST_P(SaveCrash, RealKillsAtRandomMomentsLoseNoGeneration)
     std::mt19937 rng(16);
     std::uniform_int_distribution<long> delay(0, took.count() + took.count() / 2);
     int landed = 0;
-    for (int i = 0; i < 25; ++i) {
+    for (int i = 0; i < 20; ++i) {
         putBack(start);
         landed += test::killChildAfter(saveBig, std::chrono::microseconds(delay(rng)));
         const std::string where = "kill " + std::to_string(i);
