@@ -236,11 +236,12 @@ bool getPricesFile(MarketStore& store, const fs::path& dataDir, const std::strin
     std::error_code ec;
     if (!fs::exists(file, ec))
         return false;
-    MarketSlot& s = store.slots[size_t(slot)];
-    if (!readPriceFile(file, s))
+    MarketSlot loaded;
+    loaded.key = store.slots[size_t(slot)].key;
+    if (!readPriceFile(file, loaded))
         return false;
-    s.modified = kind == PriceFileKind::Backup;
-    return true;
+    loaded.modified = kind == PriceFileKind::Backup;
+    return store.installMarket(slot, std::move(loaded));
 }
 
 namespace {
@@ -300,7 +301,7 @@ bool writeSlot(int fd, const MarketSlot& slot)
 
 SaveResult savePriceFile(MarketStore& store, const fs::path& dataDir, const std::string& code, int slot)
 {
-    MarketSlot& s = store.slots[size_t(slot)];
+    const MarketSlot& s = store.slots[size_t(slot)];
     const fs::path current = priceFilePath(dataDir, code, PriceFileKind::Current);
     const fs::path backup = priceFilePath(dataDir, code, PriceFileKind::Backup);
     const fs::path temp = dataDir / (code + ".tmp");
@@ -343,7 +344,7 @@ SaveResult savePriceFile(MarketStore& store, const fs::path& dataDir, const std:
         err = errno;
         return {false, describe(current, err)};
     }
-    s.modified = false;
+    store.setModified(slot, false);
     return {};
 }
 
