@@ -2,8 +2,7 @@
 
 namespace trendmill {
 
-WindowState::WindowState(std::filesystem::path dataDir, std::unique_ptr<Prompts> prompts,
-                         std::unique_ptr<Clock> clock)
+WindowState::WindowState(std::filesystem::path dataDir, std::unique_ptr<Prompts> prompts, std::unique_ptr<Clock> clock)
     : QObject(nullptr), m_dataDir(std::move(dataDir)), m_prompts(std::move(prompts)), m_clock(std::move(clock))
 {
 }
