@@ -7,6 +7,7 @@
 #include "BenchData.h"
 #include "ServerBench.h"
 #include "platform/curl/CurlHttpClient.h"
+#include "sample/SampleData.h"
 #include "support/PricedServer.h"
 
 #include <atomic>
@@ -53,7 +54,8 @@ int main()
 {
     initHttp();
     const std::filesystem::path master = bench::largeDataFolder();
-    test::PricedServer server(master);
+    // The markets list built with the program: a sample folder made earlier may hold an older one.
+    test::PricedServer server(master, {"--list", sample::builtMarketsList().string()});
     std::vector<std::string> codes = bench::longHistories(master, "ALD", 5000);
     if (codes.size() < kRequests) {
         for (const std::string& more : bench::longHistories(master, "ALS", 5000))

@@ -8,8 +8,10 @@
 #include "BenchData.h"
 #include "Master.h"
 #include "ServerBench.h"
+#include "sample/SampleData.h"
 #include "support/PricedServer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -52,7 +54,9 @@ int main()
     const std::string code = codes.front();
 
     // In the process: building the answer against copying it.
-    const priced::Master master = priced::loadMaster(masterDir, {});
+    // The markets list built with the program: a sample folder made earlier may hold an older one.
+    const std::filesystem::path list = sample::builtMarketsList();
+    const priced::Master master = priced::loadMaster(masterDir, list);
     const priced::ShareAt* at = master.share(code);
     const priced::ServedMarket& market = master.markets[at->market];
     const priced::Moment now{master.lastDay(), 2359};
@@ -70,7 +74,7 @@ int main()
         }
     });
 
-    test::PricedServer server(masterDir);
+    test::PricedServer server(masterDir, {"--list", list.string()});
     const WrkFigures history = wrk(server.url("/table.csv?s=" + code));
     const WrkFigures tiny = wrk(server.url("/source.htm"));
 
