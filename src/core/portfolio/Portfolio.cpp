@@ -231,9 +231,8 @@ std::string portfolioNameProblem(std::string_view name)
     const std::string trimmed = trim(name);
     if (trimmed.empty())
         return "Please type a name for the portfolio.";
-    const bool control = std::any_of(trimmed.begin(), trimmed.end(), [](char c) {
-        return (unsigned char)c < 0x20 || c == 0x7F;
-    });
+    const bool control =
+        std::any_of(trimmed.begin(), trimmed.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7F; });
     if (control || trimmed.find('/') != std::string::npos || trimmed.find('\\') != std::string::npos ||
         trimmed.find("..") != std::string::npos)
         return "A portfolio name cannot contain \"/\", \"\\\", \"..\" or control characters, because it names the "

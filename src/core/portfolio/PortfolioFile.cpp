@@ -321,8 +321,7 @@ void syncFolder(const fs::path& dir)
 // the old backup), and the new file then replaces the current one in one
 // step, so a whole current file exists at every instant. Without a previous
 // current file the old backup goes.
-PortfolioSaveResult writeGenerations(const fs::path& current, const fs::path& backup,
-                                     const std::vector<uint8_t>& bytes)
+PortfolioSaveResult writeGenerations(const fs::path& current, const fs::path& backup, const std::vector<uint8_t>& bytes)
 {
     const fs::path temp = current.string() + ".new";
     const fs::path link = backup.string() + ".new";

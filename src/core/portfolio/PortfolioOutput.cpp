@@ -88,7 +88,7 @@ std::string printTitle(const std::string& name, const std::string& date)
 }
 
 std::vector<std::vector<PrintText>> layoutPortfolioPrint(const std::string& title, const Portfolio& p,
-                                                          const PrintMetrics& m)
+                                                         const PrintMetrics& m)
 {
     const auto headers = p.columns.headerRow();
     std::array<int, kColumnCount> widths{};

@@ -57,6 +57,6 @@ std::string printTitle(const std::string& name, const std::string& date);
 // name/symbol"; 50 units between columns, the first at x 150). A new page
 // starts when the next row would come within 100 units of the page's foot.
 std::vector<std::vector<PrintText>> layoutPortfolioPrint(const std::string& title, const Portfolio& p,
-                                                          const PrintMetrics& m);
+                                                         const PrintMetrics& m);
 
 } // namespace trendmill::portfolio

@@ -162,7 +162,8 @@ std::string heldConversionError(std::string_view text)
 
 std::string dateConversionError(std::string_view text)
 {
-    return "'" + std::string(text) + "' is not a valid date. Type a date such as 15-Mar-04, or choose one in the calendar.";
+    return "'" + std::string(text) +
+           "' is not a valid date. Type a date such as 15-Mar-04, or choose one in the calendar.";
 }
 
 } // namespace trendmill::portfolio

@@ -78,8 +78,7 @@ bool updatePortfolioColumns(Row& row, const std::vector<float>* series, const Va
     if (n >= 2 && prev > 0) {
         const int64_t t = roundWhole((long double)last * 100 / (long double)prev) - 100;
         const float d = last - prev;
-        row[ColChangeOnDay] =
-            signedPercent(t) + "% (" + (d >= 0 ? "+" : "") + formatPrice(d, v.decimalSeparator) + ")";
+        row[ColChangeOnDay] = signedPercent(t) + "% (" + (d >= 0 ? "+" : "") + formatPrice(d, v.decimalSeparator) + ")";
     } else {
         row[ColChangeOnDay] = std::string(kNotAvailable);
     }
