@@ -188,8 +188,9 @@ FileRead readRegularFile(const fs::path& file, std::uintmax_t limit, std::vector
     return ok ? FileRead::Ok : FileRead::Failed;
 }
 
-// The row of a record, valued against the loaded markets.
-Row rowOfRecord(const Record& r, bool legacy, const MarketStore& store, const ValuationSettings& settings)
+// The row of a record and its share among the loaded markets; not valued yet.
+Row rowOfRecord(const Record& r, bool legacy, const MarketStore& store, const ValuationSettings& settings,
+                const std::vector<float>*& series)
 {
     ShareRef ref;
     std::string market = trimRight(r.marketCode);
@@ -222,7 +223,7 @@ Row rowOfRecord(const Record& r, bool legacy, const MarketStore& store, const Va
     row[ColPricePaid] = formatPrice(r.pricePaid, settings.decimalSeparator);
     row[ColDateOfPurchase] = formatPurchaseDate(r.purchaseDate);
     row[ColNoHeld] = std::to_string(r.held);
-    updatePortfolioColumns(row, seriesOf(store, ref), settings);
+    series = seriesOf(store, ref);
     return row;
 }
 
@@ -249,8 +250,10 @@ ReadStatus getPortfolioFile(Portfolio& p, const MarketStore& store, const fs::pa
     const DecodedPortfolio d = decodePortfolioFile(bytes);
     p.columns = d.columns;
     p.rows.reserve(d.records.size());
-    for (const Record& r : d.records)
-        p.rows.push_back(rowOfRecord(r, d.legacy, store, settings));
+    std::vector<const std::vector<float>*> series(d.records.size());
+    for (size_t i = 0; i < d.records.size(); ++i)
+        p.rows.push_back(rowOfRecord(d.records[i], d.legacy, store, settings, series[i]));
+    valueRows(p.rows, series, settings);
     p.modified = !d.damaged && !mainFile;
     return d.damaged ? ReadStatus::Damaged : ReadStatus::Ok;
 }

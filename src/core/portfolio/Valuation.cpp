@@ -34,7 +34,7 @@ std::string signedPercent(int64_t t)
 
 // "-" when the shorter average is at or below the longer one, "+" above it,
 // "n/a" when there are not two averages or too few prices.
-std::string averagePosition(const std::vector<float>& s, const ValuationSettings& v)
+std::string averagePosition(const std::vector<float>& s, const ValuationSettings& v, const Emas* emas)
 {
     const size_t n = s.size();
     if (!(v.a >= 1 && v.a < v.b) || n < size_t(v.b))
@@ -48,13 +48,18 @@ std::string averagePosition(const std::vector<float>& s, const ValuationSettings
         const long double avgA = (long double)sumA / v.a, avgB = (long double)sumB / v.b;
         return avgB >= avgA ? "-" : "+";
     }
-    const Emas e = currentEmas(s, AveragePeriods{v.a, v.b}, emaFactors(v.a), emaFactors(v.b));
+    const Emas e = emas ? *emas : currentEmas(s, AveragePeriods{v.a, v.b}, emaFactors(v.a), emaFactors(v.b));
     return e.a <= e.b ? "-" : "+";
 }
 
-} // namespace
+bool exponentialPositions(const ValuationSettings& v)
+{
+    return v.kind == AverageKind::Exponential && v.a >= 1 && v.a < v.b;
+}
 
-bool updatePortfolioColumns(Row& row, const std::vector<float>* series, const ValuationSettings& v)
+// The columns of a row; `emas` are the share's exponential averages when
+// they have been worked out already.
+bool fillColumns(Row& row, const std::vector<float>* series, const ValuationSettings& v, const Emas* emas)
 {
     const auto held = parseHeld(row[ColNoHeld]);
     if (!held)
@@ -82,8 +87,36 @@ bool updatePortfolioColumns(Row& row, const std::vector<float>* series, const Va
     } else {
         row[ColChangeOnDay] = std::string(kNotAvailable);
     }
-    row[ColAvPos] = averagePosition(s, v);
+    row[ColAvPos] = averagePosition(s, v, emas);
     return true;
+}
+
+} // namespace
+
+bool updatePortfolioColumns(Row& row, const std::vector<float>* series, const ValuationSettings& v)
+{
+    return fillColumns(row, series, v, nullptr);
+}
+
+void valueRows(std::span<Row> rows, std::span<const std::vector<float>* const> series, const ValuationSettings& v)
+{
+    if (!exponentialPositions(v)) {
+        for (size_t i = 0; i < rows.size(); ++i)
+            fillColumns(rows[i], series[i], v, nullptr);
+        return;
+    }
+    // The exponential averages of all rows at once, several series side by side.
+    std::vector<const std::vector<float>*> found;
+    std::vector<size_t> at(rows.size(), SIZE_MAX);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (series[i] && !series[i]->empty()) {
+            at[i] = found.size();
+            found.push_back(series[i]);
+        }
+    }
+    const std::vector<Emas> emas = currentEmasOfMany(found, AveragePeriods{v.a, v.b}, emaFactors(v.a), emaFactors(v.b));
+    for (size_t i = 0; i < rows.size(); ++i)
+        fillColumns(rows[i], series[i], v, at[i] == SIZE_MAX ? nullptr : &emas[at[i]]);
 }
 
 ShareRef findPortfolioShare(const MarketStore& store, std::string_view name)
@@ -151,8 +184,11 @@ bool addPortfolioShare(Portfolio& p, int row, const MarketStore& store, ShareRef
 
 void revaluePortfolio(Portfolio& p, const MarketStore& store, const ValuationSettings& settings)
 {
-    for (Row& r : p.rows)
-        updatePortfolioColumns(r, seriesOf(store, findPortfolioShare(store, r[ColName])), settings);
+    std::vector<const std::vector<float>*> series;
+    series.reserve(p.rows.size());
+    for (const Row& r : p.rows)
+        series.push_back(seriesOf(store, findPortfolioShare(store, r[ColName])));
+    valueRows(p.rows, series, settings);
 }
 
 CommitResult setPendingRow(Portfolio& p, int row, const MarketStore& store, const ValuationSettings& settings)

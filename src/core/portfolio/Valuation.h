@@ -5,6 +5,7 @@
 #include "portfolio/Portfolio.h"
 #include "store/MarketStore.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ struct ValuationSettings {
 // even. False, with the row unchanged, when the No. Held text is not a whole
 // number (heldConversionError tells the user).
 bool updatePortfolioColumns(Row& row, const std::vector<float>* series, const ValuationSettings& settings);
+// The same for many rows at once (rows[i] with series[i]), with the same
+// results; quicker for exponential averages.
+void valueRows(std::span<Row> rows, std::span<const std::vector<float>* const> series,
+               const ValuationSettings& settings);
 
 // The share a Name of Share stands for: split by the store's affix position,
 // the market looked up among the known markets, which must be loaded.

@@ -1,4 +1,5 @@
 #include "portfolio/PortfolioFile.h"
+
 #include "PortfolioFixture.h"
 #include "portfolio/PortfolioOutput.h"
 #include "support/TempDir.h"
@@ -114,9 +115,9 @@ TEST_F(PortfolioFileTest, LegacyFileIsReadAndSavedInTheCurrentLayout)
     EXPECT_EQ(p.columns.width, kDefaultWidths);
 
     ASSERT_TRUE(savePortfolio(p, store, dir.path(), "Old").ok);
-    EXPECT_EQ(fileBytes(dir / "Old.dat"),
-              kHeader + record("RISE", "^NYS", {0, 0, 0xA0, 0x3F}, {0x6F, 0x6C}, {100, 0, 0, 0}) +
-                  record("ZZZ", "", {0, 0, 0x20, 0x41}, {0, 0}, {1, 0, 0, 0}));
+    EXPECT_EQ(fileBytes(dir / "Old.dat"), kHeader +
+                                              record("RISE", "^NYS", {0, 0, 0xA0, 0x3F}, {0x6F, 0x6C}, {100, 0, 0, 0}) +
+                                              record("ZZZ", "", {0, 0, 0x20, 0x41}, {0, 0}, {1, 0, 0, 0}));
     EXPECT_EQ(fileBytes(dir / "Old.bak"), legacy);
 }
 
@@ -239,8 +240,7 @@ TEST_F(PortfolioFileTest, RenamingNeverReplacesAFile)
 
 TEST_F(PortfolioFileTest, ExportOfTwoRows)
 {
-    p.rows = {testing::storedRow("^LSE HALF", "12.5", "200", "15-Mar-04"),
-              testing::storedRow("^OLD ABC", "3", "1")};
+    p.rows = {testing::storedRow("^LSE HALF", "12.5", "200", "15-Mar-04"), testing::storedRow("^OLD ABC", "3", "1")};
     revaluePortfolio(p, store, settings);
     moveColumn(p, 7, 1); // No. Held second
     const std::string csv = portfolioCsv(p);
@@ -268,17 +268,14 @@ TEST_F(PortfolioFileTest, PrintoutRepeatsTheHeadingsOnEveryPage)
     ASSERT_EQ(pages.size(), 3u);
     for (size_t i = 0; i < pages.size(); ++i) {
         const auto& items = pages[i];
-        const size_t titles = size_t(std::count_if(items.begin(), items.end(), [](const PrintText& t) {
-            return t.font == PrintFont::Title;
-        }));
+        const size_t titles = size_t(
+            std::count_if(items.begin(), items.end(), [](const PrintText& t) { return t.font == PrintFont::Title; }));
         EXPECT_EQ(titles, i == 0 ? 1u : 0u);
-        const size_t headings = size_t(std::count_if(items.begin(), items.end(), [](const PrintText& t) {
-            return t.font == PrintFont::Heading && t.y == 350;
-        }));
+        const size_t headings = size_t(std::count_if(
+            items.begin(), items.end(), [](const PrintText& t) { return t.font == PrintFont::Heading && t.y == 350; }));
         EXPECT_EQ(headings, 10u);
-        const size_t cells = size_t(std::count_if(items.begin(), items.end(), [](const PrintText& t) {
-            return t.font == PrintFont::Cell;
-        }));
+        const size_t cells = size_t(
+            std::count_if(items.begin(), items.end(), [](const PrintText& t) { return t.font == PrintFont::Cell; }));
         EXPECT_EQ(cells, (i < 2 ? 10u : 5u) * 10);
     }
     // Title centred at y 100; the first heading at 150, the next after the
@@ -288,8 +285,8 @@ TEST_F(PortfolioFileTest, PrintoutRepeatsTheHeadingsOnEveryPage)
     EXPECT_EQ(pages[0][1].x, 150);
     EXPECT_EQ(pages[0][2].x, 150 + 170 + 50);
     // A cell is centred on its column: "^LSE R0" (70) under a 170-wide heading.
-    const auto firstCell = std::find_if(pages[0].begin(), pages[0].end(),
-                                        [](const PrintText& t) { return t.font == PrintFont::Cell; });
+    const auto firstCell =
+        std::find_if(pages[0].begin(), pages[0].end(), [](const PrintText& t) { return t.font == PrintFont::Cell; });
     EXPECT_EQ(firstCell->x, 150 + (170 - 70) / 2);
     EXPECT_EQ(firstCell->y, 500);
 }

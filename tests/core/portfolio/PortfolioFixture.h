@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/screening/StoreFixture.h"
 #include "portfolio/Portfolio.h"
 #include "portfolio/Valuation.h"
-#include "core/screening/StoreFixture.h"
 
 #include <string>
 #include <vector>

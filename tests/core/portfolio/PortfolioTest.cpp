@@ -1,4 +1,5 @@
 #include "portfolio/Portfolio.h"
+
 #include "PortfolioFixture.h"
 #include "portfolio/PortfolioText.h"
 
@@ -49,9 +50,8 @@ TEST(PortfolioText, PriceTexts)
         const char* text;
         float value;
     } cases[] = {
-        {"12½", 12.5f},  {"½", 0.5f},    {"12.30", 12.3f}, {"12", 12}, {"1¼", 1.25f}, {"0¾", 0.75f},
-        {"12x½", 12},    {"7½abc", 7.5f}, {"abc", 0},       {"", 0},   {"-3¼", -3.25f}, {" 4", 4},
-        {"12.5.6", 12.5f}, {".5", 0.5f},
+        {"12½", 12.5f},  {"½", 0.5f}, {"12.30", 12.3f}, {"12", 12},      {"1¼", 1.25f}, {"0¾", 0.75f},     {"12x½", 12},
+        {"7½abc", 7.5f}, {"abc", 0},  {"", 0},          {"-3¼", -3.25f}, {" 4", 4},     {"12.5.6", 12.5f}, {".5", 0.5f},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parsePriceText(c.text), c.value) << c.text;

@@ -1,6 +1,7 @@
-#include "portfolio/PortfolioText.h"
 #include "portfolio/Valuation.h"
+
 #include "PortfolioFixture.h"
+#include "portfolio/PortfolioText.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +48,22 @@ TEST(Valuation, ComputedColumns)
         {"price paid 0", {150, 153}, "0", "10", 1, 2, S, {"+2% (+3)", "0", "+", "153", "0", "15"}},
         {"one price", {40}, "40", "10", 1, 2, S, {"n/a", "0", "n/a", "40", "4", "4"}},
         {"no price the day before", {0, 80}, "80", "10", 1, 2, S, {"n/a", "0", "+", "80", "8", "8"}},
-        {"A = 1 against 20 days, above", repeated(20, 10, 11), "10", "0", 1, 20, S, {"+10% (+1)", "+10", "+", "11", "0", "0"}},
-        {"A = 1 against 20 days, below", repeated(20, 10, 9), "10", "0", 1, 20, S, {"-10% (-1)", "-10", "-", "9", "0", "0"}},
+        {"A = 1 against 20 days, above",
+         repeated(20, 10, 11),
+         "10",
+         "0",
+         1,
+         20,
+         S,
+         {"+10% (+1)", "+10", "+", "11", "0", "0"}},
+        {"A = 1 against 20 days, below",
+         repeated(20, 10, 9),
+         "10",
+         "0",
+         1,
+         20,
+         S,
+         {"-10% (-1)", "-10", "-", "9", "0", "0"}},
         {"fewer than B prices", repeated(19, 10, 11), "10", "0", 1, 20, S, {"+10% (+1)", "+10", "n/a", "11", "0", "0"}},
         {"both periods 1", {10, 11}, "10", "0", 1, 1, S, {"+10% (+1)", "+10", "n/a", "11", "0", "0"}},
         {"exponential, exactly B prices", rising(20), "100", "0", 5, 20, E, {"+1% (+1)", "+20", "-", "120", "0", "0"}},
@@ -56,7 +71,14 @@ TEST(Valuation, ComputedColumns)
         {"simple, rising", rising(20), "100", "0", 5, 20, S, {"+1% (+1)", "+20", "+", "120", "0", "0"}},
         {"not loaded", {}, "12½", "100", 1, 2, S, {"n/a", "n/a", "n/a", "n/a", "12", "n/a"}},
         // 100005 x 2693.5 / 100 = 2693634.675: single precision would give 2693634.
-        {"extended precision", {2693.5f, 2693.5f}, "2693½", "100005", 1, 2, S, {"0% (+0)", "0", "-", "2693½", "2693635", "2693635"}},
+        {"extended precision",
+         {2693.5f, 2693.5f},
+         "2693½",
+         "100005",
+         1,
+         2,
+         S,
+         {"0% (+0)", "0", "-", "2693½", "2693635", "2693635"}},
         {"halves to even, down", {1, 1}, "1", "250", 1, 2, S, {"0% (+0)", "0", "-", "1", "2", "2"}},
         {"halves to even, up", {1, 1}, "1", "350", 1, 2, S, {"0% (+0)", "0", "-", "1", "4", "4"}},
         {"a typed price with junk", {200, 200}, "100abc", "3", 1, 2, S, {"0% (+0)", "+100", "-", "200", "3", "6"}},
@@ -145,8 +167,8 @@ TEST(Valuation, CommittingEdits)
         const char* what;
         int column;
         const char* typed;
-        const char* kept;    // the cell after the commit
-        bool refused;        // an error is reported
+        const char* kept;     // the cell after the commit
+        bool refused;         // an error is reported
         const char* valueNow; // of the row after the commit
     };
     const Edit edits[] = {
@@ -182,6 +204,34 @@ TEST(Valuation, CommittingEdits)
     EXPECT_EQ(q.rows[0][ColValueNow], "46");
     setPurchaseDate(q, {2050, 1, 2});
     EXPECT_EQ(q.rows[1][ColDateOfPurchase], "2-Jan-50");
+}
+
+} // namespace
+} // namespace trendmill::portfolio
+
+namespace trendmill::portfolio {
+namespace {
+
+TEST(Valuation, ManyRowsAtOnceAgreeWithOneByOne)
+{
+    std::vector<std::vector<float>> series;
+    for (int n : {3, 20, 21, 40, 41, 57, 90, 5})
+        series.push_back(rising(n));
+    series[3][39] = 50; // a fall at the end
+    for (const ValuationSettings& v : {ValuationSettings{5, 20, E, '.'}, ValuationSettings{1, 20, E, '.'}}) {
+        std::vector<Row> rows, each;
+        std::vector<const std::vector<float>*> ptrs;
+        for (size_t i = 0; i <= series.size(); ++i) {
+            rows.push_back(storedRow("^LSE X", "100", "10"));
+            ptrs.push_back(i < series.size() ? &series[i] : nullptr);
+            each.push_back(rows.back());
+            updatePortfolioColumns(each.back(), ptrs.back(), v);
+        }
+        valueRows(rows, ptrs, v);
+        EXPECT_EQ(rows, each);
+        EXPECT_EQ(rows[3][ColAvPos], "-");
+        EXPECT_EQ(rows[4][ColAvPos], "+");
+    }
 }
 
 } // namespace
