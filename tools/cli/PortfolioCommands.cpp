@@ -154,6 +154,7 @@ int portfolioCommand(Context& ctx, const std::vector<std::string>& words)
     if (args.positional().empty())
         throw UsageError("expected list, show, export or add");
     const std::string& sub = args.positional()[0];
+    pf::recoverInterruptedPortfolioSaves(ctx.dataDir);
     if (sub == "list")
         return listCommand(ctx, args);
     if (sub == "show")

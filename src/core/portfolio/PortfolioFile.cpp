@@ -1,9 +1,12 @@
 #include "portfolio/PortfolioFile.h"
 
+#include "common/FileGenerations.h"
+#include "common/RegularFile.h"
 #include "common/Text.h"
 #include "store/Codes.h"
 #include "store/PriceText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -157,36 +160,34 @@ fs::path portfolioFilePath(const fs::path& dataDir, const std::string& name, boo
     return dataDir / (name + (mainFile ? ".dat" : ".bak"));
 }
 
-namespace {
-
-enum class FileRead { Ok, Missing, Failed };
-
-// Reads a whole regular file of at most `limit` bytes; never waits on a pipe
-// or a device.
-FileRead readRegularFile(const fs::path& file, std::uintmax_t limit, std::vector<uint8_t>& out)
+GenerationNames portfolioFileNames(const fs::path& dataDir, const std::string& name)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uintmax_t(st.st_size) <= limit;
-    if (ok) {
-        out.resize(size_t(st.st_size));
-        size_t got = 0;
-        while (ok && got < out.size()) {
-            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                ok = false;
-            else
-                got += size_t(n);
-        }
-        // A file that grew while it was read is taken as it was at the start.
-    }
-    ::close(fd);
-    return ok ? FileRead::Ok : FileRead::Failed;
+    return {portfolioFilePath(dataDir, name, true), portfolioFilePath(dataDir, name, false),
+            dataDir / (name + kPortfolioTempEnding)};
 }
+
+void recoverInterruptedPortfolioSaves(const fs::path& dataDir)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(dataDir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        for (const std::string_view ending : {std::string_view(kPortfolioTempEnding), std::string_view(".dat.prev")})
+            if (file.size() > ending.size() && endsWith(file, ending))
+                names.push_back(file.substr(0, file.size() - ending.size()));
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& name : names) {
+        recoverGenerations(portfolioFileNames(dataDir, name), [](const fs::path& file) {
+            std::vector<uint8_t> bytes;
+            return readRegularFile(file, kPortfolioReadLimit, bytes) == FileReadStatus::Ok &&
+                   !decodePortfolioFile(bytes).damaged;
+        });
+    }
+}
+
+namespace {
 
 // The row of a record and its share among the loaded markets; not valued yet.
 Row rowOfRecord(const Record& r, bool legacy, const MarketStore& store, const ValuationSettings& settings,
@@ -233,16 +234,16 @@ ReadStatus getPortfolioFile(Portfolio& p, const MarketStore& store, const fs::pa
                             bool mainFile, const ValuationSettings& settings)
 {
     std::vector<uint8_t> bytes;
-    const FileRead read = isPortfolioFileName(name)
-                              ? readRegularFile(portfolioFilePath(dataDir, name, mainFile), kPortfolioReadLimit, bytes)
-                              : FileRead::Missing;
-    if (read == FileRead::Missing) {
+    const FileReadStatus read = isPortfolioFileName(name) ? readRegularFile(portfolioFilePath(dataDir, name, mainFile),
+                                                                            kPortfolioReadLimit, bytes)
+                                                          : FileReadStatus::Missing;
+    if (read == FileReadStatus::Missing) {
         newPortfolio(p);
         return ReadStatus::Missing;
     }
     p.rows.clear();
     p.pendingRow = -1;
-    if (read == FileRead::Failed) {
+    if (read != FileReadStatus::Ok) {
         p.columns = ColumnLayout{};
         p.modified = false;
         return ReadStatus::Damaged;
@@ -290,25 +291,6 @@ bool portfolioRecords(const Portfolio& p, const MarketStore& store, char decimal
 
 namespace {
 
-std::string failure(const fs::path& file, int err)
-{
-    return "Could not save " + file.filename().string() + ": " + std::strerror(err ? err : EIO) + ".";
-}
-
-bool writeAll(int fd, const uint8_t* p, size_t n)
-{
-    while (n) {
-        const ssize_t put = ::write(fd, p, n);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        p += put;
-        n -= size_t(put);
-    }
-    return true;
-}
-
 void syncFolder(const fs::path& dir)
 {
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -316,56 +298,6 @@ void syncFolder(const fs::path& dir)
         ::fsync(fd);
         ::close(fd);
     }
-}
-
-// Writes `bytes` as the new `current`, keeping the previous generation as
-// `backup`. The new file is whole on disk before any name moves; the previous
-// current file becomes the backup in one step (a second name for it replaces
-// the old backup), and the new file then replaces the current one in one
-// step, so a whole current file exists at every instant. Without a previous
-// current file the old backup goes.
-PortfolioSaveResult writeGenerations(const fs::path& current, const fs::path& backup, const std::vector<uint8_t>& bytes)
-{
-    const fs::path temp = current.string() + ".new";
-    const fs::path link = backup.string() + ".new";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return {false, failure(current, errno)};
-    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return {false, failure(current, err)};
-    }
-    struct stat st {};
-    const bool hadCurrent = ::lstat(current.c_str(), &st) == 0;
-    if (hadCurrent) {
-        ::unlink(link.c_str());
-        bool moved = ::link(current.c_str(), link.c_str()) == 0 && ::rename(link.c_str(), backup.c_str()) == 0;
-        if (!moved) {
-            // No second names on this file system: move the generation over.
-            ::unlink(link.c_str());
-            moved = ::rename(current.c_str(), backup.c_str()) == 0;
-        }
-        if (!moved) {
-            err = errno;
-            ::unlink(temp.c_str());
-            return {false, failure(backup, err)};
-        }
-    }
-    if (::rename(temp.c_str(), current.c_str()) != 0) {
-        err = errno;
-        ::unlink(temp.c_str());
-        return {false, failure(current, err)};
-    }
-    if (!hadCurrent)
-        ::unlink(backup.c_str());
-    syncFolder(current.parent_path());
-    return {};
 }
 
 } // namespace
@@ -380,11 +312,12 @@ PortfolioSaveResult savePortfolio(Portfolio& p, const MarketStore& store, const 
     std::string error;
     if (!portfolioRecords(p, store, decimalSeparator, records, error))
         return {false, "Could not save " + current.filename().string() + ": " + error};
-    PortfolioSaveResult r =
-        writeGenerations(current, portfolioFilePath(dataDir, name, false), encodePortfolioFile(p.columns, records));
-    if (r.ok)
-        p.modified = false;
-    return r;
+    const GenerationResult r =
+        writeGenerations(portfolioFileNames(dataDir, name), encodePortfolioFile(p.columns, records));
+    if (!r.ok)
+        return {false, "Could not save " + current.filename().string() + ": " + std::strerror(r.error) + "."};
+    p.modified = false;
+    return {};
 }
 
 namespace {

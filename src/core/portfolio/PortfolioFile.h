@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FileGenerations.h"
 #include "portfolio/Portfolio.h"
 #include "portfolio/PortfolioText.h"
 #include "portfolio/Valuation.h"
@@ -52,6 +53,14 @@ bool isPortfolioFileName(std::string_view name);
 // "<name>.dat" and its backup "<name>.bak" in the data folder.
 std::filesystem::path portfolioFilePath(const std::filesystem::path& dataDir, const std::string& name, bool mainFile);
 
+// The names of a save: "<name>.dat", its backup "<name>.bak" and the new
+// generation written first under "<name>.dat.new".
+inline constexpr const char* kPortfolioTempEnding = ".dat.new";
+GenerationNames portfolioFileNames(const std::filesystem::path& dataDir, const std::string& name);
+// Finishes or undoes portfolio saves that were cut short (a kill, a power
+// cut): called at start-up before the portfolios are listed or read.
+void recoverInterruptedPortfolioSaves(const std::filesystem::path& dataDir);
+
 enum class ReadStatus { Ok, Missing, Damaged };
 
 // Reads "<name>.dat" (mainFile) or "<name>.bak" into the portfolio and values
@@ -76,9 +85,9 @@ struct PortfolioSaveResult {
     std::string error; // a sentence for the user when !ok
 };
 
-// Writes the portfolio as "<name>.dat": the whole new file under a temporary
-// name first, then the generations move (the previous "<name>.dat" becomes
-// "<name>.bak"; a portfolio that had no file has no backup afterwards).
+// Writes the portfolio as "<name>.dat" through writeGenerations: the previous
+// "<name>.dat" becomes "<name>.bak"; a portfolio that had no file has no
+// backup afterwards.
 // Clears the modified flag; on failure the files and the flag stay as they were.
 PortfolioSaveResult savePortfolio(Portfolio& p, const MarketStore& store, const std::filesystem::path& dataDir,
                                   const std::string& name, char decimalSeparator = '.');

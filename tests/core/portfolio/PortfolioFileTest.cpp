@@ -176,6 +176,21 @@ TEST_F(PortfolioFileTest, EachSaveKeepsOneBackupGeneration)
     EXPECT_TRUE(p.modified);
 }
 
+TEST_F(PortfolioFileTest, SavesCutShortAreFinishedOrUndoneAtStart)
+{
+    const Bytes older = kHeader, newer = kHeader + record("RISE", "^LSE", {0, 0, 0x16, 0x43}, {0, 0}, {1, 0, 0, 0});
+    writeBytes(dir / "Whole.dat", older);
+    writeBytes(dir / "Whole.dat.new", newer); // written and flushed, then the program was killed
+    writeBytes(dir / "Torn.dat", older);
+    writeBytes(dir / "Torn.dat.new", Bytes(newer.begin(), newer.end() - 3));
+    recoverInterruptedPortfolioSaves(dir.path());
+    EXPECT_EQ(fileBytes(dir / "Whole.dat"), newer);
+    EXPECT_EQ(fileBytes(dir / "Whole.bak"), older);
+    EXPECT_EQ(fileBytes(dir / "Torn.dat"), older);
+    EXPECT_FALSE(fs::exists(dir / "Whole.dat.new"));
+    EXPECT_FALSE(fs::exists(dir / "Torn.dat.new"));
+}
+
 TEST_F(PortfolioFileTest, DamagedFilesKeepTheRowsBeforeTheDamage)
 {
     const Bytes one = record("RISE", "^LSE", {0, 0, 0x16, 0x43}, {0, 0}, {1, 0, 0, 0});
