@@ -8,9 +8,9 @@
 //                                 TRENDMILL_BENCH_DATA=DIR keeps it elsewhere)
 #include "BenchData.h"
 #include "BenchReport.h"
-#include "common/ScriptedPrompts.h"
 #include "portfolio/PortfolioFile.h"
 #include "store/MarketActivation.h"
+#include "support/ScriptedPrompts.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

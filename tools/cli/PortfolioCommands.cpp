@@ -6,7 +6,7 @@
 #include "common/Text.h"
 #include "portfolio/PortfolioFile.h"
 #include "portfolio/PortfolioOutput.h"
-#include "settings/PortfolioSelector.h"
+#include "portfolio/PortfolioSelector.h"
 #include "store/PriceText.h"
 
 #include <ostream>
