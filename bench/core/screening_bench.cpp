@@ -175,3 +175,17 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+namespace {
+void expLevel(benchmark::State& state)
+{
+    const MarketStore& store = largeStore();
+    Settings s = startSettings(store);
+    s.crossings.kind = AverageKind::Exponential;
+    s.crossings.crossingDays = int(state.range(2));
+    s.crossings.rising = s.crossings.falling = true;
+    BulkOptions b{int(state.range(0)), VectorLevel(state.range(1))};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(populateUpDownLists(store, s.filter, s.crossings, b).above.items.size());
+}
+BENCHMARK(expLevel)->ArgsProduct({{1, 2}, {1, 2, 3}, {1, 99}})->Unit(benchmark::kMillisecond);
+} // namespace
