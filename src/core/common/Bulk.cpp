@@ -25,8 +25,8 @@ bool runsVectorLevel(VectorLevel level)
 VectorLevel bestVectorLevel()
 {
     static const VectorLevel best = runsVectorLevel(VectorLevel::Avx512) ? VectorLevel::Avx512
-                                    : runsVectorLevel(VectorLevel::Avx2)  ? VectorLevel::Avx2
-                                                                          : VectorLevel::Generic;
+                                    : runsVectorLevel(VectorLevel::Avx2) ? VectorLevel::Avx2
+                                                                         : VectorLevel::Generic;
     return best;
 }
 

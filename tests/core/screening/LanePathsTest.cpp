@@ -1,11 +1,10 @@
 // The list builders' fast paths (many series side by side in vector lanes, on
 // several threads) against the plain one-share-at-a-time path: the same lists
 // to the last bit, at every vector level the processor runs.
+#include "StoreFixture.h"
 #include "screening/Crossings.h"
 #include "screening/HighsLows.h"
 #include "screening/Lanes.h"
-
-#include "StoreFixture.h"
 
 #include <bit>
 #include <cmath>
@@ -135,8 +134,8 @@ TEST(LanePaths, HighLowListsAgreeWithShareByShare)
     const MarketStore store = awkwardStore(17);
     for (int range = 0; range < kHighLowRangeCount; ++range) {
         for (int closeness : {0, 5, 30}) {
-            const HighLowLists plain = updateHighLowLists(store, PriceFilter{}, closeness, range,
-                                                          {1, VectorLevel::Scalar});
+            const HighLowLists plain =
+                updateHighLowLists(store, PriceFilter{}, closeness, range, {1, VectorLevel::Scalar});
             ASSERT_GT(plain.highs.items.size() + plain.lows.items.size(), 0u);
             for (const BulkOptions& way : fastWays()) {
                 const HighLowLists fast = updateHighLowLists(store, PriceFilter{}, closeness, range, way);
