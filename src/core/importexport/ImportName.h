@@ -17,6 +17,9 @@ struct ImportName {
     DayDate day = 0;
     // False for a one-day file whose eight characters after "_" are not a date the store can hold.
     bool dayValid = true;
+    // A real date all the same, but after the last day the store can hold, or before its first.
+    bool dayTooLate = false;
+    bool dayTooEarly = false;
 };
 
 // History files hold no "_" in their name; one-day files are "<market code>_<yyyymmdd><anything>".
@@ -29,5 +32,7 @@ bool isImportableMarketCode(std::string_view code);
 
 // A calendar date the 16-bit day date can hold (1900 to 2027).
 bool isStorableDate(int year, int month, int day);
+// A calendar date of any year from 1 on.
+bool isRealDate(int year, int month, int day);
 
 } // namespace trendmill

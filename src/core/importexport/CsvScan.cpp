@@ -1,0 +1,117 @@
+#include "importexport/CsvScan.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace trendmill {
+
+namespace {
+
+// Bytes asked of the source at a time.
+constexpr size_t kPiece = 128 * 1024;
+// Room after the bytes: a block of 64 is always read whole.
+constexpr size_t kSlack = 64;
+
+} // namespace
+
+long CsvTextSource::read(char* dst, size_t n)
+{
+    const size_t k = std::min(n, m_text.size() - m_pos);
+    if (k > 0)
+        std::memcpy(dst, m_text.data() + m_pos, k);
+    m_pos += k;
+    return long(k);
+}
+
+CsvFileSource::~CsvFileSource()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool CsvFileSource::open(const std::filesystem::path& file)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    m_size = uint64_t(st.st_size);
+    return true;
+}
+
+long CsvFileSource::read(char* dst, size_t n)
+{
+    for (;;) {
+        const ssize_t r = ::read(m_fd, dst, n);
+        if (r >= 0 || errno != EINTR)
+            return long(r);
+    }
+}
+
+bool CsvFileSource::rewind()
+{
+    return ::lseek(m_fd, 0, SEEK_SET) == 0;
+}
+
+std::string_view CsvLine::fieldAfterComma(size_t k) const
+{
+    const size_t start = size_t(comma[k]) + 1;
+    const size_t end = k + 1 < commas ? (k + 1 < kKept ? size_t(comma[k + 1]) : text.find(',', start)) : text.size();
+    return text.substr(start, end - start);
+}
+
+CsvScanner::CsvScanner(CsvSource& source, bool findCapitalC) : m_source(source), m_findC(findCapitalC)
+{
+    // Enough for a whole piece after the longest unfinished line.
+    m_capacity = kPiece + kMaxCsvLine + 2 * kSlack;
+    m_buffer.reset(new char[m_capacity + kSlack]());
+    startLine(0);
+    m_line.number = 1;
+}
+
+CsvScanner::~CsvScanner() = default;
+
+void CsvScanner::startLine(size_t at)
+{
+    m_lineStart = at;
+    ++m_line.number;
+    m_line.commas = 0;
+    m_line.last = m_line.beforeLast = 0;
+    m_line.capitalC = false;
+}
+
+bool CsvScanner::refill()
+{
+    // The unfinished line moves to the front of the buffer.
+    if (m_lineStart > 0) {
+        const size_t keep = m_filled - std::min(m_lineStart, m_filled);
+        std::memmove(m_buffer.get(), m_buffer.get() + m_filled - keep, keep);
+        m_scanned -= m_filled - keep;
+        m_lineStart -= m_filled - keep;
+        m_filled = keep;
+    }
+    const long n = m_source.read(m_buffer.get() + m_filled, m_capacity - m_filled);
+    if (n <= 0) {
+        m_ended = true;
+        m_failed = n < 0;
+        return false;
+    }
+    m_filled += size_t(n);
+    if (m_atStart) {
+        m_atStart = false;
+        if (m_filled >= 3 && std::memcmp(m_buffer.get(), "\xEF\xBB\xBF", 3) == 0)
+            m_lineStart = m_scanned = 3;
+    }
+    return true;
+}
+
+} // namespace trendmill
