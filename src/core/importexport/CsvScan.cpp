@@ -62,32 +62,27 @@ bool CsvFileSource::rewind()
     return ::lseek(m_fd, 0, SEEK_SET) == 0;
 }
 
-std::string_view CsvLine::fieldAfterComma(size_t k) const
+size_t CsvLine::commaFar(size_t k) const
 {
-    const size_t start = size_t(comma[k]) + 1;
-    const size_t end = k + 1 < commas ? (k + 1 < kKept ? size_t(comma[k + 1]) : text.find(',', start)) : text.size();
-    return text.substr(start, end - start);
+    size_t at = text.find(',');
+    for (size_t i = 0; i < k && at != npos; ++i)
+        at = text.find(',', at + 1);
+    return at;
 }
 
 CsvScanner::CsvScanner(CsvSource& source, bool findCapitalC) : m_source(source), m_findC(findCapitalC)
 {
-    // Enough for a whole piece after the longest unfinished line.
-    m_capacity = kPiece + kMaxCsvLine + 2 * kSlack;
-    m_buffer.reset(new char[m_capacity + kSlack]());
-    startLine(0);
+    // Enough for a whole piece after the longest unfinished line; a smaller
+    // file needs no more than its own size.
+    const uint64_t hint = source.sizeHint();
+    const size_t piece = hint > 0 && hint < kPiece ? size_t(hint) + kSlack : kPiece;
+    m_capacity = piece + kMaxCsvLine + 4 * kSlack;
+    m_buffer.reset(new char[m_capacity + kSlack]);
+    std::memset(m_buffer.get(), 0, kSlack);
     m_line.number = 1;
 }
 
 CsvScanner::~CsvScanner() = default;
-
-void CsvScanner::startLine(size_t at)
-{
-    m_lineStart = at;
-    ++m_line.number;
-    m_line.commas = 0;
-    m_line.last = m_line.beforeLast = 0;
-    m_line.capitalC = false;
-}
 
 bool CsvScanner::refill()
 {
@@ -106,6 +101,8 @@ bool CsvScanner::refill()
         return false;
     }
     m_filled += size_t(n);
+    // The bytes after the last are read with it in blocks of 64, and never used.
+    std::memset(m_buffer.get() + m_filled, 0, kSlack);
     if (m_atStart) {
         m_atStart = false;
         if (m_filled >= 3 && std::memcmp(m_buffer.get(), "\xEF\xBB\xBF", 3) == 0)

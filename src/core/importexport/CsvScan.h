@@ -67,17 +67,50 @@ class CsvFileSource : public CsvSource {
 
 // One line of a CSV text, with the places of its commas.
 struct CsvLine {
+    static constexpr size_t npos = std::string_view::npos;
+
     std::string_view text; // without its line feed and a carriage return just before it
     size_t number = 0;     // 1 for the first line of the file
-    size_t commas = 0;     // how many commas the line holds
-    static constexpr size_t kKept = 8;
-    uint32_t comma[kKept] = {}; // offsets in text of the first commas (up to kKept)
-    uint32_t last = 0;          // offset of the last comma, and of the one before it (when there are)
-    uint32_t beforeLast = 0;
     bool capitalC = false; // the line holds a "C" (only looked for when asked)
 
-    // The field after comma k (0: the first comma) up to the next comma, or the line's end.
-    std::string_view fieldAfterComma(size_t k) const;
+    // Offset in text of comma k (0: the first), or npos.
+    size_t comma(size_t k) const
+    {
+        if (text.size() > 64)
+            return commaFar(k);
+        uint64_t m = commas;
+        for (size_t i = 0; i < k && m; ++i)
+            m &= m - 1;
+        return m ? size_t(__builtin_ctzll(m)) : npos;
+    }
+    // Offsets of the last comma and of the one before it, or npos.
+    size_t lastComma() const
+    {
+        if (text.size() > 64)
+            return text.rfind(',');
+        return commas ? size_t(63 - __builtin_clzll(commas)) : npos;
+    }
+    size_t commaBeforeLast() const
+    {
+        if (text.size() > 64) {
+            const size_t last = text.rfind(',');
+            return last == npos || last == 0 ? npos : text.rfind(',', last - 1);
+        }
+        const uint64_t m = commas & ~(commas ? uint64_t(1) << (63 - __builtin_clzll(commas)) : 0);
+        return m ? size_t(63 - __builtin_clzll(m)) : npos;
+    }
+    // The field after comma k up to the next comma or the line's end (comma k must be there).
+    std::string_view fieldAfterComma(size_t k) const
+    {
+        const size_t start = comma(k) + 1;
+        const size_t next = comma(k + 1);
+        return text.substr(start, (next == npos ? text.size() : next) - start);
+    }
+
+    uint64_t commas = 0; // one bit per comma, when the line is no longer than 64 bytes
+
+  private:
+    size_t commaFar(size_t k) const;
 };
 
 enum class CsvScanEnd {
@@ -88,13 +121,13 @@ enum class CsvScanEnd {
     ReadError,   // the source failed
 };
 
-// Finds the lines of the text and the commas in them in one pass, 64 bytes at
-// a time (with the NUL bytes that make it no text), without copying a line:
-// a line that runs over the end of a piece is moved to the front of the
-// buffer, which is never larger than a piece and the longest line. A leading
-// UTF-8 byte order mark is passed over. Lines end with a line feed; a carriage
-// return before it is not part of the line; text after the last line feed is
-// a line of its own. onLine(const CsvLine&) returns false to stop.
+// Finds the lines of the text and the commas in them, 64 bytes at a time
+// (with the NUL bytes that make it no text), without copying a line: a line
+// that runs over the end of a piece is moved to the front of the buffer, which
+// is never larger than a piece and the longest line. A leading UTF-8 byte
+// order mark is passed over. Lines end with a line feed; a carriage return
+// before it is not part of the line; text after the last line feed is a line
+// of its own. onLine(const CsvLine&) returns false to stop.
 class CsvScanner {
   public:
     explicit CsvScanner(CsvSource& source, bool findCapitalC = false);
@@ -104,19 +137,18 @@ class CsvScanner {
     void findCapitalC(bool on) { m_findC = on; }
 
   private:
-    struct Masks {
-        uint64_t lineFeed, comma, nul, capitalC;
-    };
-    Masks masksAt(const char* p) const;
+    // Line feeds of 64 bytes, one bit each; `nul` tells whether a NUL byte is among them.
+    uint64_t lineFeeds(const char* p, bool& nul) const;
+    // The commas (and "C"s) of the line at p.
+    void describe(const char* p, size_t size);
     bool refill(); // false at the end of the source or on an error (m_failed)
-    void startLine(size_t at);
 
     CsvSource& m_source;
     bool m_findC;
     std::unique_ptr<char[]> m_buffer;
     size_t m_capacity = 0;
     size_t m_filled = 0;    // bytes in the buffer
-    size_t m_scanned = 0;   // bytes looked at
+    size_t m_scanned = 0;   // bytes looked at for line feeds
     size_t m_lineStart = 0; // where the current line starts
     bool m_atStart = true;
     bool m_ended = false;
@@ -124,77 +156,98 @@ class CsvScanner {
     CsvLine m_line;
 };
 
-inline CsvScanner::Masks CsvScanner::masksAt(const char* p) const
-{
-    Masks m{};
 #if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n'), comma = _mm_set1_epi8(','), zero = _mm_setzero_si128();
-    const __m128i c = _mm_set1_epi8('C');
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        m.lineFeed |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << (16 * k);
-        m.comma |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)))) << (16 * k);
-        m.nul |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))) << (16 * k);
-        if (m_findC)
-            m.capitalC |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)))) << (16 * k);
-    }
-#else
-    for (int k = 0; k < 64; ++k) {
-        const uint64_t bit = uint64_t(1) << k;
-        m.lineFeed |= p[k] == '\n' ? bit : 0;
-        m.comma |= p[k] == ',' ? bit : 0;
-        m.nul |= p[k] == '\0' ? bit : 0;
-        m.capitalC |= m_findC && p[k] == 'C' ? bit : 0;
-    }
+namespace csvscan {
+// One bit per byte of 64 that equals c.
+inline uint64_t bytesEqual(__m128i v0, __m128i v1, __m128i v2, __m128i v3, char c)
+{
+    const __m128i x = _mm_set1_epi8(c);
+    return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, x)))) |
+           uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, x)))) << 16 |
+           uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v2, x)))) << 32 |
+           uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v3, x)))) << 48;
+}
+inline __m128i load16(const char* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+} // namespace csvscan
 #endif
+
+inline uint64_t CsvScanner::lineFeeds(const char* p, bool& nul) const
+{
+#if defined(__SSE2__)
+    using namespace csvscan;
+    const __m128i v0 = load16(p), v1 = load16(p + 16), v2 = load16(p + 32), v3 = load16(p + 48);
+    const __m128i low = _mm_min_epu8(_mm_min_epu8(v0, v1), _mm_min_epu8(v2, v3));
+    nul = _mm_movemask_epi8(_mm_cmpeq_epi8(low, _mm_setzero_si128())) != 0;
+    return bytesEqual(v0, v1, v2, v3, '\n');
+#else
+    uint64_t m = 0;
+    nul = false;
+    for (int k = 0; k < 64; ++k) {
+        m |= p[k] == '\n' ? uint64_t(1) << k : 0;
+        nul = nul || p[k] == '\0';
+    }
     return m;
+#endif
+}
+
+inline __attribute__((always_inline)) void CsvScanner::describe(const char* p, size_t size)
+{
+    // Lines of real files are short: their commas in one mask. A longer line
+    // is looked through when a comma is asked for.
+    m_line.commas = 0;
+    if (size <= 64) {
+#if defined(__SSE2__)
+        using namespace csvscan;
+        m_line.commas = bytesEqual(load16(p), load16(p + 16), load16(p + 32), load16(p + 48), ',');
+#else
+        for (size_t k = 0; k < 64; ++k)
+            m_line.commas |= p[k] == ',' ? uint64_t(1) << k : 0;
+#endif
+        if (size < 64)
+            m_line.commas &= (uint64_t(1) << size) - 1;
+    }
+    m_line.capitalC = m_findC && std::memchr(p, 'C', size) != nullptr;
 }
 
 template <class OnLine> CsvScanEnd CsvScanner::scan(OnLine&& onLine)
 {
+    // The line up to `end`: on, stop, or too long.
+    enum { On, Stop, TooLong };
+    auto handOver = [&](size_t end) {
+        size_t size = end - m_lineStart;
+        const char* p = m_buffer.get() + m_lineStart;
+        if (size > 0 && p[size - 1] == '\r')
+            --size;
+        if (size > kMaxCsvLine)
+            return TooLong;
+        describe(p, size);
+        m_line.text = std::string_view(p, size);
+        return onLine(static_cast<const CsvLine&>(m_line)) ? On : Stop;
+    };
     for (;;) {
         // Whole blocks of 64 bytes while there are; the last, shorter one at the end.
         while (m_scanned < m_filled && (m_ended || m_filled - m_scanned >= 64)) {
             const size_t left = m_filled - m_scanned;
-            Masks m = masksAt(m_buffer.get() + m_scanned);
+            bool nul = false;
+            uint64_t feeds = lineFeeds(m_buffer.get() + m_scanned, nul);
             if (left < 64) {
                 const uint64_t valid = (uint64_t(1) << left) - 1;
-                m.lineFeed &= valid;
-                m.comma &= valid;
-                m.nul &= valid;
-                m.capitalC &= valid;
+                feeds &= valid;
+                nul = std::memchr(m_buffer.get() + m_scanned, 0, left) != nullptr;
             }
-            if (m.nul)
+            if (nul)
                 return CsvScanEnd::NotText;
-            uint64_t marks = m.lineFeed | m.comma;
-            while (marks) {
-                const unsigned bit = unsigned(__builtin_ctzll(marks));
-                marks &= marks - 1;
-                const size_t at = m_scanned + bit;
-                if ((m.lineFeed >> bit) & 1) {
-                    // The line ends: the "C"s up to here are its own.
-                    const uint64_t upTo = bit == 63 ? ~uint64_t(0) : (uint64_t(2) << bit) - 1;
-                    m_line.capitalC = m_line.capitalC || (m.capitalC & upTo) != 0;
-                    m.capitalC &= ~upTo;
-                    size_t end = at;
-                    if (end > m_lineStart && m_buffer[end - 1] == '\r')
-                        --end;
-                    m_line.text = std::string_view(m_buffer.get() + m_lineStart, end - m_lineStart);
-                    if (m_line.text.size() > kMaxCsvLine)
-                        return CsvScanEnd::LineTooLong;
-                    if (!onLine(static_cast<const CsvLine&>(m_line)))
-                        return CsvScanEnd::Stopped;
-                    startLine(at + 1);
-                } else {
-                    const uint32_t offset = uint32_t(at - m_lineStart);
-                    if (m_line.commas < CsvLine::kKept)
-                        m_line.comma[m_line.commas] = offset;
-                    m_line.beforeLast = m_line.last;
-                    m_line.last = offset;
-                    ++m_line.commas;
-                }
+            while (feeds) {
+                const size_t at = m_scanned + size_t(__builtin_ctzll(feeds));
+                feeds &= feeds - 1;
+                if (const auto r = handOver(at); r != On)
+                    return r == Stop ? CsvScanEnd::Stopped : CsvScanEnd::LineTooLong;
+                m_lineStart = at + 1;
+                ++m_line.number;
             }
-            m_line.capitalC = m_line.capitalC || m.capitalC != 0;
             m_scanned += left < 64 ? left : 64;
             if (m_scanned > m_lineStart && m_scanned - m_lineStart > kMaxCsvLine + 64)
                 return CsvScanEnd::LineTooLong;
@@ -203,14 +256,8 @@ template <class OnLine> CsvScanEnd CsvScanner::scan(OnLine&& onLine)
             if (m_failed)
                 return CsvScanEnd::ReadError;
             if (m_lineStart < m_filled) {
-                size_t end = m_filled;
-                if (m_buffer[end - 1] == '\r')
-                    --end;
-                m_line.text = std::string_view(m_buffer.get() + m_lineStart, end - m_lineStart);
-                if (m_line.text.size() > kMaxCsvLine)
-                    return CsvScanEnd::LineTooLong;
-                if (!onLine(static_cast<const CsvLine&>(m_line)))
-                    return CsvScanEnd::Stopped;
+                if (const auto r = handOver(m_filled); r != On)
+                    return r == Stop ? CsvScanEnd::Stopped : CsvScanEnd::LineTooLong;
             }
             return CsvScanEnd::Done;
         }

@@ -76,19 +76,20 @@ float parseCsvPrice(std::string_view field)
     const bool negative = p != end && *p == '-';
     p += negative;
     uint64_t mantissa = 0;
-    int digits = 0, decimals = 0;
-    bool point = false;
-    for (; p != end; ++p) {
-        const unsigned d = unsigned(*p) - '0';
-        if (d < 10) {
-            mantissa = mantissa * 10 + d;
-            ++digits;
-            decimals += point;
-        } else if (*p == '.' && !point) {
-            point = true;
-        } else {
-            break;
+    const char* const start = p;
+    while (p != end && unsigned(*p) - '0' < 10) {
+        mantissa = mantissa * 10 + (unsigned(*p) - '0');
+        ++p;
+    }
+    int digits = int(p - start), decimals = 0;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p != end && unsigned(*p) - '0' < 10) {
+            mantissa = mantissa * 10 + (unsigned(*p) - '0');
+            ++p;
         }
+        decimals = int(p - fraction);
+        digits += decimals;
     }
     if (p == end && digits > 0 && digits <= 18 && mantissa <= (uint64_t(1) << 24) && decimals <= 10) {
         const float v = float(mantissa) / kPowersOfTen[decimals];

@@ -29,7 +29,7 @@ inline int digitsAt(std::string_view s, size_t at, int count)
 // What a record's date is to the store.
 enum class DateRead { Ok, Unreadable, TooLate, TooEarly };
 
-inline DateRead storeDate(int year, int month, int day, DayDate& out)
+inline __attribute__((always_inline)) DateRead storeDate(int year, int month, int day, DayDate& out)
 {
     if (isStorableDate(year, month, day)) {
         out = encodeDayDate(day, month, year);
@@ -76,28 +76,35 @@ DateRead readMonthNameDate(std::string_view field, DayDate& out)
 // A record of a header layout: its date and the chosen price. The price is
 // found by counting commas from the date's: Close after the fourth up to the
 // next one, Adj Close after the sixth to the end of the line.
-DateRead readHeaderRecord(const CsvLine& line, HistoryLayout layout, bool unadjusted, DayDate& day, float& price)
+inline DateRead readHeaderRecord(const CsvLine& line, HistoryLayout layout, bool unadjusted, DayDate& day, float& price)
 {
     const std::string_view text = line.text;
     DateRead date;
     if (layout == HistoryLayout::Adjusted && text.size() > 10 && text[4] == '-' && text[7] == '-' && text[10] == ',') {
-        // The usual yyyy-mm-dd, read in place.
-        date = storeDate(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2), day);
-    } else {
-        if (line.commas == 0)
+        // The usual yyyy-mm-dd, read in place: eight digits at their places.
+        auto digit = [&](size_t at) { return unsigned(text[at]) - '0'; };
+        const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
+        const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
+        if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9))
             return DateRead::Unreadable;
-        const std::string_view field = text.substr(0, line.comma[0]);
+        date = storeDate(int(y0 * 1000 + y1 * 100 + y2 * 10 + y3), int(m0 * 10 + m1), int(d0 * 10 + d1), day);
+    } else {
+        const size_t first = line.comma(0);
+        if (first == CsvLine::npos)
+            return DateRead::Unreadable;
+        const std::string_view field = text.substr(0, first);
         date = layout == HistoryLayout::Adjusted ? readIsoDate(field, day) : readMonthNameDate(field, day);
     }
     if (date != DateRead::Ok)
         return date;
     if (layout == HistoryLayout::Adjusted && !unadjusted) {
-        if (line.commas < 6)
+        const size_t sixth = line.comma(5);
+        if (sixth == CsvLine::npos)
             return DateRead::Unreadable;
-        price = parseCsvPrice(text.substr(line.comma[5] + 1));
+        price = parseCsvPrice(text.substr(sixth + 1));
         return DateRead::Ok;
     }
-    if (line.commas < 4)
+    if (line.comma(3) == CsvLine::npos)
         return DateRead::Unreadable;
     price = parseCsvPrice(line.fieldAfterComma(3));
     return DateRead::Ok;
@@ -155,7 +162,7 @@ struct Pass {
     bool higher = false; // a line holds the words of a higher layout
     HistoryLayout higherLayout = HistoryLayout::Plain;
 
-    bool onLine(const CsvLine& line)
+    inline __attribute__((always_inline)) bool onLine(const CsvLine& line)
     {
         if (first) {
             // The words are usually in the first line, the header: nothing has been read yet.

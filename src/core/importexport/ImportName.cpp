@@ -5,20 +5,6 @@
 
 namespace trendmill {
 
-bool isRealDate(int year, int month, int day)
-{
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || month < 1 || month > 12 || day < 1)
-        return false;
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return day <= kDays[month - 1] + (month == 2 && leap);
-}
-
-bool isStorableDate(int year, int month, int day)
-{
-    return year >= 1900 && year <= 2027 && isRealDate(year, month, day);
-}
-
 ImportName classifyImportName(std::string_view fileName)
 {
     ImportName r;

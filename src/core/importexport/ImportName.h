@@ -30,9 +30,20 @@ ImportName classifyImportName(std::string_view fileName);
 // of the data folder.
 bool isImportableMarketCode(std::string_view code);
 
-// A calendar date the 16-bit day date can hold (1900 to 2027).
-bool isStorableDate(int year, int month, int day);
 // A calendar date of any year from 1 on.
-bool isRealDate(int year, int month, int day);
+inline bool isRealDate(int year, int month, int day)
+{
+    constexpr unsigned char kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return day <= kDays[month - 1] + (month == 2 && leap);
+}
+
+// A calendar date the 16-bit day date can hold (1900 to 2027).
+inline bool isStorableDate(int year, int month, int day)
+{
+    return year >= 1900 && year <= 2027 && isRealDate(year, month, day);
+}
 
 } // namespace trendmill

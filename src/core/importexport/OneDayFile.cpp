@@ -65,16 +65,17 @@ ImportParse parseOneDayFile(CsvSource& source, OneDayFile& out)
         }
         if (line.text.empty())
             return true;
-        if (line.commas < 2) {
-            bad = true;
+        const size_t last = line.lastComma(), beforeLast = line.commaBeforeLast();
+        if (beforeLast == CsvLine::npos) {
+            bad = true; // fewer than three fields
             return false;
         }
-        const std::string_view symbol = line.text.substr(0, line.comma[0]);
+        const std::string_view symbol = line.text.substr(0, line.comma(0));
         if (refusedSymbol(symbol)) {
             out.refusedLines.push_back(line.number);
             return true;
         }
-        const float price = parseCsvPrice(line.text.substr(line.beforeLast + 1, line.last - line.beforeLast - 1));
+        const float price = parseCsvPrice(line.text.substr(beforeLast + 1, last - beforeLast - 1));
         // Only the first symbol is kept whole (it tells the file's suffix); a
         // longer one than a code never becomes one, however long it is.
         const size_t size = kept.empty() ? symbol.size() : std::min(symbol.size(), size_t(kCodeWidth) + 1);

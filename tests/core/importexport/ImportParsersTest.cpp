@@ -23,7 +23,9 @@ class TextMaker {
 
     std::string price()
     {
-        switch (below(12)) {
+        switch (below(13)) {
+        case 12:
+            return std::string(40 + below(60), '1'); // makes the line longer than 64 bytes
         case 0:
             return "";
         case 1:
@@ -170,8 +172,7 @@ TEST(ImportParsers, HistoryFilesAgreeWithTheSimpleWay)
     // The words that choose the layout, in a record further down only.
     expectSameHistory("Date,O,H,L,C,V,AC\n2008-03-14,1,2,3,4,5,6\n2008-03-13,1,2,3,4,Adj Close,7\n", false,
                       "adjusted by a later line");
-    expectSameHistory("Date,O,H,L,C,V\n14-Mar-08,1,2,3,4,5\n13-Mar-08,1,2,3,4,Close\n", false,
-                      "close by a later line");
+    expectSameHistory("Date,O,H,L,C,V\n14-Mar-08,1,2,3,4,5\n13-Mar-08,1,2,3,4,Close\n", false, "close by a later line");
     expectSameHistory("Date,O,H,L,Close,V\n2008-03-14,1,2,3,4,5,6\n2008-03-13,1,2,3,4,Adj Close,7\n", false,
                       "from close to adjusted");
     expectSameHistory("", false, "nothing");
@@ -195,8 +196,7 @@ TEST(ImportParsers, OneDayFilesAgreeWithTheSimpleWay)
         ASSERT_EQ(fast.lines.size(), plain.size()) << round;
         for (size_t i = 0; i < plain.size(); ++i) {
             // Symbols longer than a code are kept only as far as tells that they are.
-            const std::string_view want =
-                i == 0 ? plain[i].symbol : plain[i].symbol.substr(0, size_t(kCodeWidth) + 1);
+            const std::string_view want = i == 0 ? plain[i].symbol : plain[i].symbol.substr(0, size_t(kCodeWidth) + 1);
             ASSERT_EQ(fast.lines[i].symbol, want) << round << ' ' << i;
             ASSERT_EQ(std::bit_cast<uint32_t>(fast.lines[i].price), std::bit_cast<uint32_t>(plain[i].price));
         }
@@ -282,7 +282,8 @@ TEST_F(ImportLimits, AHugeFileThatIsNoTextTakesNoMemory)
         ImportResult r = run({file});
         EXPECT_LT(peakResidentKiB() - before, 32 * 1024) << name;
         ASSERT_EQ(prompts.errors.size(), 1u);
-        EXPECT_EQ(prompts.errors[0], std::string("The file named ") + name + " is not recognized as a valid price file.");
+        EXPECT_EQ(prompts.errors[0],
+                  std::string("The file named ") + name + " is not recognized as a valid price file.");
         EXPECT_TRUE(r.stopped);
         fs::remove(file);
     }
@@ -295,7 +296,8 @@ TEST_F(ImportLimits, DatesBeyondWhatTheStoreHoldsAreNamed)
         std::string text;
         bool late;
     } cases[] = {
-        {"ADJ.csv", "Date,Open,High,Low,Close,Volume,Adj Close\n2028-01-03,1,2,3,4,5,6\n2027-12-31,1,2,3,4,5,6\n", true},
+        {"ADJ.csv", "Date,Open,High,Low,Close,Volume,Adj Close\n2028-01-03,1,2,3,4,5,6\n2027-12-31,1,2,3,4,5,6\n",
+         true},
         {"CLS.csv", "Date,Open,High,Low,Close,Volume\n5-Mar-28,1,2,3,4,5\n", true},
         {"PLN.csv", "12/31/2027,12\n01/03/2028,12.5\n", true},
         {"OLD.csv", "12/29/1899,12\n01/02/1900,12.5\n", false},

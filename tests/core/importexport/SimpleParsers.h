@@ -239,7 +239,6 @@ inline ImportParse parseHistoryFile(std::string_view text, bool unadjusted, Hist
     return ImportParse::Ok;
 }
 
-
 inline ImportParse parseOneDayFile(std::string_view text, std::vector<DayLine>& out)
 {
     out.clear();
@@ -269,6 +268,5 @@ inline ImportParse parseOneDayFile(std::string_view text, std::vector<DayLine>& 
     }
     return out.empty() ? ImportParse::Empty : ImportParse::Ok;
 }
-
 
 } // namespace trendmill::test::simple
