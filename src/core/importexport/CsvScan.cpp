@@ -1,10 +1,6 @@
 #include "importexport/CsvScan.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace trendmill {
 
@@ -26,40 +22,10 @@ long CsvTextSource::read(char* dst, size_t n)
     return long(k);
 }
 
-CsvFileSource::~CsvFileSource()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
 bool CsvFileSource::open(const std::filesystem::path& file)
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st;
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-        return false;
-    }
-    m_size = uint64_t(st.st_size);
-    return true;
-}
-
-long CsvFileSource::read(char* dst, size_t n)
-{
-    for (;;) {
-        const ssize_t r = ::read(m_fd, dst, n);
-        if (r >= 0 || errno != EINTR)
-            return long(r);
-    }
-}
-
-bool CsvFileSource::rewind()
-{
-    return ::lseek(m_fd, 0, SEEK_SET) == 0;
+    m_path = file;
+    return m_file.open(file) == FileReadStatus::Ok;
 }
 
 size_t CsvLine::commaFar(size_t k) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RegularFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,22 +49,18 @@ class CsvTextSource : public CsvSource {
 };
 
 // A file read from the disk, when it is a regular file (a FIFO or a device
-// under the name is never waited for).
+// under the name is never waited for), as far as the size it had when opened.
 class CsvFileSource : public CsvSource {
   public:
-    CsvFileSource() = default;
-    ~CsvFileSource() override;
-    CsvFileSource(const CsvFileSource&) = delete;
-    CsvFileSource& operator=(const CsvFileSource&) = delete;
     // False when it is not a regular file or cannot be opened.
     bool open(const std::filesystem::path& file);
-    long read(char* dst, size_t n) override;
-    uint64_t sizeHint() const override { return m_size; }
-    bool rewind() override;
+    long read(char* dst, size_t n) override { return m_file.read(dst, n); }
+    uint64_t sizeHint() const override { return m_file.size(); }
+    bool rewind() override { return open(m_path); }
 
   private:
-    int m_fd = -1;
-    uint64_t m_size = 0;
+    std::filesystem::path m_path;
+    RegularFile m_file;
 };
 
 // One line of a CSV text, with the places of its commas.

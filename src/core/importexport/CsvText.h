@@ -35,9 +35,6 @@ class LineReader {
     size_t m_pos = 0;
 };
 
-// The whole file as bytes. False when it cannot be opened or read.
-bool readWholeFile(const std::filesystem::path& file, std::string& out);
-
 // Text files only: no NUL byte anywhere.
 bool looksLikeText(std::string_view bytes);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "store/DayDate.h"
 
 #include <string>
@@ -33,11 +34,7 @@ bool isImportableMarketCode(std::string_view code);
 // A calendar date of any year from 1 on.
 inline bool isRealDate(int year, int month, int day)
 {
-    constexpr unsigned char kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || month < 1 || month > 12 || day < 1)
-        return false;
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return day <= kDays[month - 1] + (month == 2 && leap);
+    return year >= 1 && day >= 1 && day <= daysInMonth(year, month);
 }
 
 // A calendar date the 16-bit day date can hold (1900 to 2027).
