@@ -79,6 +79,49 @@ float parseCsvPrice(std::string_view field)
     return parseCsvPriceSlowly(field);
 }
 
+float parseCsvPriceInBuffer(std::string_view field)
+{
+    const char* p = field.data();
+    size_t n = field.size();
+    const bool negative = n > 0 && *p == '-';
+    p += negative;
+    n -= negative;
+    if (n == 0 || n > 8)
+        return parseCsvPrice(field);
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const uint64_t field8 = n == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+    const uint64_t x = (w ^ (kOnes * '0')) & field8; // digits become 0-9, the point 0x1E
+    // Bytes that are no digit (a high bit each), and the point among them.
+    const uint64_t notDigit = (((x + kOnes * 0x76) | x) & kHigh) & field8;
+    const uint64_t y = x ^ (kOnes * 0x1E);
+    const uint64_t point = ~(((y & ~kHigh) + ~kHigh) | y) & kHigh & field8;
+    if (notDigit != point || (point & (point - 1)) != 0)
+        return parseCsvPrice(field); // something else than digits and at most one point
+    size_t digits = n, decimals = 0;
+    uint64_t d = x;
+    if (point) {
+        // The point out: the digits after it move down one place.
+        const size_t at = size_t(__builtin_ctzll(point)) / 8;
+        const uint64_t before = at == 0 ? 0 : d & ((uint64_t(1) << (8 * at)) - 1);
+        d = before | ((d >> (8 * (at + 1))) << (8 * at));
+        digits = n - 1;
+        decimals = n - 1 - at;
+    }
+    if (digits == 0)
+        return parseCsvPrice(field);
+    // The digits as a number of eight, led by zeros: first digit in the lowest byte.
+    d <<= 8 * (8 - digits);
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
+    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFull;
+    if (d > (uint64_t(1) << 24))
+        return parseCsvPrice(field);
+    const float v = float(d) / kPowersOfTen[decimals];
+    return negative ? -v : v;
+}
+
 int parseDigits(std::string_view s)
 {
     if (s.empty() || s.size() > 9)

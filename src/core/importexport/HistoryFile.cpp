@@ -101,12 +101,12 @@ inline DateRead readHeaderRecord(const CsvLine& line, HistoryLayout layout, bool
         const size_t sixth = line.comma(5);
         if (sixth == CsvLine::npos)
             return DateRead::Unreadable;
-        price = parseCsvPrice(text.substr(sixth + 1));
+        price = parseCsvPriceInBuffer(text.substr(sixth + 1));
         return DateRead::Ok;
     }
     if (line.comma(3) == CsvLine::npos)
         return DateRead::Unreadable;
-    price = parseCsvPrice(line.fieldAfterComma(3));
+    price = parseCsvPriceInBuffer(line.fieldAfterComma(3));
     return DateRead::Ok;
 }
 
@@ -117,7 +117,7 @@ DateRead readPlainRecord(std::string_view line, DayDate& day, float& price)
         return DateRead::Unreadable;
     const DateRead date = storeDate(digitsAt(line, 6, 4), digitsAt(line, 0, 2), digitsAt(line, 3, 2), day);
     if (date == DateRead::Ok)
-        price = parseCsvPrice(line.substr(11));
+        price = parseCsvPriceInBuffer(line.substr(11));
     return date;
 }
 

@@ -75,7 +75,7 @@ ImportParse parseOneDayFile(CsvSource& source, OneDayFile& out)
             out.refusedLines.push_back(line.number);
             return true;
         }
-        const float price = parseCsvPrice(line.text.substr(beforeLast + 1, last - beforeLast - 1));
+        const float price = parseCsvPriceInBuffer(line.text.substr(beforeLast + 1, last - beforeLast - 1));
         // Only the first symbol is kept whole (it tells the file's suffix); a
         // longer one than a code never becomes one, however long it is.
         const size_t size = kept.empty() ? symbol.size() : std::min(symbol.size(), size_t(kCodeWidth) + 1);

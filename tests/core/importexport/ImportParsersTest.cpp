@@ -258,6 +258,31 @@ TEST(ImportParsers, RefuseWhatIsNoTextOrHasEndlessLinesAfterItsFirstBytes)
     EXPECT_EQ(parseHistoryFile("03/14/2008,1" + longest, false, prices), ImportParse::NotRecognized);
 }
 
+TEST(ImportParsers, PricesReadEightBytesAtATimeAgreeWithOneAtATime)
+{
+    // Every field of up to ten characters from a small alphabet, and then some.
+    const char alphabet[] = "0123456789.-e x";
+    std::vector<std::string> fields = {"",         ".",        "-",   "-.",     "5.",  ".5", "16777216", "16777217",
+                                       "99999999", "0.000001", "1e3", "12.5.1", "--1", "-0", "00000000", "1234567.8"};
+    uint32_t state = 3;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        std::string f(1 + (state >> 8) % 10, '0');
+        for (char& c : f) {
+            state = state * 1664525u + 1013904223u;
+            const uint32_t r = (state >> 8) % 100;
+            c = r < 80 ? char('0' + r % 10) : alphabet[r % (sizeof alphabet - 1)];
+        }
+        fields.push_back(f);
+    }
+    for (const std::string& f : fields) {
+        // As in the import's buffer: more bytes after the field.
+        const std::string buffer = f + "9.9,x\r\n0000000000";
+        const float fast = parseCsvPriceInBuffer(std::string_view(buffer).substr(0, f.size()));
+        ASSERT_EQ(std::bit_cast<uint32_t>(fast), std::bit_cast<uint32_t>(parseCsvPrice(f))) << f;
+    }
+}
+
 long peakResidentKiB()
 {
     struct rusage u;
