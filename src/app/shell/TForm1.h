@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/shell/FormState.h"
+#include "app/shell/Page.h"
+#include "app/shell/WindowState.h"
 #include "charting/Averaging.h"
 #include "common/Clock.h"
 #include "common/Prompts.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,13 +37,10 @@ class AveragesPage;
 class BacktestPage;
 class ClickGate;
 class Controls;
-class DelistedPage;
 class GraphView;
 class HelpSystem;
-class HighLowPage;
-class ListClickWatcher;
 class IndicesPage;
-class MoversPage;
+class ListClickWatcher;
 class PageControl;
 class PortfolioPage;
 class PriceGrid;
@@ -58,44 +57,50 @@ struct TForm1Options {
     std::unique_ptr<Clock> clock;
 };
 
-// The main window and the composition root of the program: it owns the price
-// store, the data folder, the prompts, the clock, the current share, the
-// averaging and list settings and every control. Creating it runs the
+// The main window and the composition root of the program: it owns the window
+// state (the price store, the data folder, the prompts, the clock, the current
+// share, the averaging and list settings), the pages and every control, and it
+// holds the sequences that cross subsystems (start-up, refreshLists, the
+// selection steps, Save, Undo, the close question). Creating it runs the
 // start-up; closing it asks about unsaved changes and writes the settings.
 //
 // The controls of the window itself are public members named as designed;
-// those of the pages live in the page objects (averagesPage() ...).
+// those of the pages live in the page objects (page<AveragesPage>() ...).
 class TForm1 : public QMainWindow {
     Q_OBJECT
   public:
     explicit TForm1(TForm1Options options = {});
     ~TForm1() override;
 
-    // The state the window owns.
-    MarketStore& store() { return m_store; }
-    const std::filesystem::path& dataDir() const { return m_dataDir; }
-    Prompts& prompts() { return *m_prompts; }
-    const Clock& clock() const { return *m_clock; }
-    CurrentShare& currentShare() { return m_current; }
-    AveragingSettings& averaging() { return m_averaging; }
-    ListSettings& listSettings() { return m_listSettings; }
+    // The state the pages share.
+    WindowState& state() { return *m_state; }
+    MarketStore& store() { return m_state->store(); }
+    const std::filesystem::path& dataDir() const { return m_state->dataDir(); }
+    Prompts& prompts() { return m_state->prompts(); }
+    const Clock& clock() const { return m_state->clock(); }
+    CurrentShare& currentShare() { return m_state->currentShare(); }
+    const AveragingSettings& averaging() const { return m_state->averaging(); }
+    // The price filter of the share lists.
+    const PriceFilter& priceFilter() const { return m_state->priceFilter(); }
+    const std::string& priceServerUrl() const { return m_state->priceServerUrl(); }
+    void setPriceServerUrl(std::string url) { m_state->setPriceServerUrl(std::move(url)); }
     ClickGate& gate() { return *m_gate; }
     HelpSystem& help() { return *m_help; }
-    const std::string& priceServerUrl() const { return m_priceServerUrl; }
-    void setPriceServerUrl(std::string url) { m_priceServerUrl = std::move(url); }
 
     // The current portfolio has unsaved changes (setting it enables Save).
-    bool portfolioModified() const { return m_portfolioModified; }
-    void setPortfolioModified(bool modified);
+    bool portfolioModified() const { return m_state->portfolioModified(); }
+    void setPortfolioModified(bool modified) { m_state->setPortfolioModified(modified); }
 
-    // The pages of the left page control.
-    AveragesPage& averagesPage() { return *m_averagesPage; }
-    MoversPage& moversPage() { return *m_moversPage; }
-    DelistedPage& delistedPage() { return *m_delistedPage; }
-    PortfolioPage& portfolioPage() { return *m_portfolioPage; }
-    HighLowPage& highLowPage() { return *m_highLowPage; }
-    BacktestPage& backtestPage() { return *m_backtestPage; }
-    IndicesPage& indicesPage() { return *m_indicesPage; }
+    // The pages of the left page control, in the order refreshLists rebuilds
+    // their lists, and one of them by its class.
+    const std::vector<std::unique_ptr<Page>>& pages() const { return m_pages; }
+    template <typename P> P& page() const
+    {
+        for (const std::unique_ptr<Page>& p : m_pages)
+            if (auto* found = dynamic_cast<P*>(p.get()))
+                return *found;
+        throw std::logic_error("the window has no such page");
+    }
 
     // The window's outer size: the client area and the frame the layout rules
     // were drawn for (the same on every window manager).
@@ -120,8 +125,6 @@ class TForm1 : public QMainWindow {
     PriceGrid& priceGrid() { return *m_priceGrid; }
 
     // The share lists.
-    // The price filter as the list settings give it.
-    PriceFilter priceFilter() const;
     // The items of lstAllShares, top to bottom, as built.
     const std::vector<std::string>& allSharesItems() const { return m_allShares; }
     // The search box's text changed.
@@ -136,12 +139,12 @@ class TForm1 : public QMainWindow {
     // Whether a left press at `pos` (viewport coordinates) on lstAllShares
     // starts dragging the share to the portfolio.
     bool allSharesDragMayStart(QPoint pos) const;
-    // Add and "Add to Portfolio" need a chosen portfolio.
-    void updateAddEnabled();
     // Takes the averaging periods and kind from the Averages page (true) or the
-    // Backtest page (false), orders them, names them on lblAvg1 and lblAvg2 and,
-    // from the Backtest page, enables Start exactly when the two periods differ.
+    // Backtest page (false), orders them and names them on lblAvg1 and lblAvg2.
     void changeSpinValues(bool fromAverages);
+    // The market affix goes before (true) or after the names: first the offer
+    // to save the portfolio, whose names carry the affix.
+    void affixPositionChange(bool prefix);
     // Save is enabled exactly when the portfolio or any market has unsaved changes.
     void updateSaveButton();
     // Re-lays the window out for its present size.
@@ -201,10 +204,20 @@ class TForm1 : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Registers a page: its one line in the constructor.
+    template <typename P> P* addPage(const Controls& controls)
+    {
+        auto page = std::make_unique<P>(*m_state, *m_gate, controls);
+        P* added = page.get();
+        m_pages.push_back(std::move(page));
+        return added;
+    }
     void FormCreate();
     void bindControls(const Controls& controls);
     void connectHandlers();
     void connectShareLists();
+    // After a rebuild that left the all-shares list empty: no current share.
+    void shareCleared();
     // Drags from lstAllShares: true when the event was used.
     bool allSharesMouseEvent(QEvent* event);
     void centreOnScreen();
@@ -213,17 +226,9 @@ class TForm1 : public QMainWindow {
     // Writes the settings.
     void FormClose();
 
-    MarketStore m_store;
-    std::filesystem::path m_dataDir;
-    std::unique_ptr<Prompts> m_prompts;
-    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<WindowState> m_state;
     std::unique_ptr<HelpSystem> m_help;
     ClickGate* m_gate = nullptr;
-    CurrentShare m_current;
-    AveragingSettings m_averaging;
-    ListSettings m_listSettings;
-    std::string m_priceServerUrl;
-    bool m_portfolioModified = false;
     bool m_created = false;
 
     std::unique_ptr<PriceGrid> m_priceGrid;
@@ -236,13 +241,12 @@ class TForm1 : public QMainWindow {
     QPoint m_dragStart;
 
     QWidget* m_client = nullptr;
-    std::unique_ptr<AveragesPage> m_averagesPage;
-    std::unique_ptr<MoversPage> m_moversPage;
-    std::unique_ptr<DelistedPage> m_delistedPage;
-    std::unique_ptr<PortfolioPage> m_portfolioPage;
-    std::unique_ptr<HighLowPage> m_highLowPage;
-    std::unique_ptr<BacktestPage> m_backtestPage;
-    std::unique_ptr<IndicesPage> m_indicesPage;
+    std::vector<std::unique_ptr<Page>> m_pages;
+    // The pages with a part in the window's own sequences.
+    AveragesPage* m_averages = nullptr;
+    PortfolioPage* m_portfolio = nullptr;
+    BacktestPage* m_backtest = nullptr;
+    IndicesPage* m_indices = nullptr;
 };
 
 } // namespace trendmill
