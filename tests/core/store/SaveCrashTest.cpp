@@ -244,11 +244,14 @@ TEST_P(SaveCrash, AFailureAtEveryOperationIsReportedAndChangesNothing)
     }
 }
 
-TEST_P(SaveCrash, RealKillsAtRandomMomentsLoseNoGeneration)
+// Real kills at random moments, from the start that has the most to lose (a
+// current file and a backup); the kills at every operation above cover the
+// other starts.
+class SaveCrashAtRandom : public SaveCrash {};
+
+TEST_P(SaveCrashAtRandom, RealKillsAtRandomMomentsLoseNoGeneration)
 {
-    const Start& s = GetParam();
-    if (!s.current || !s.backup)
-        GTEST_SKIP() << "the kills at every operation cover this start; random kills need only one";
+    ASSERT_TRUE(GetParam().current && GetParam().backup);
     // A larger market, so that a save takes a while.
     for (int g = 0; g < 3; ++g)
         gen[g] = encodePriceFile(generation(g, 200, 3000));
@@ -285,14 +288,18 @@ TEST_P(SaveCrash, RealKillsAtRandomMomentsLoseNoGeneration)
     EXPECT_GT(landed, 0);
 }
 
+std::string startName(const testing::TestParamInfo<Start>& info)
+{
+    std::string n = info.param.what;
+    std::replace(n.begin(), n.end(), ' ', '_');
+    return n;
+}
+
 INSTANTIATE_TEST_SUITE_P(Starts, SaveCrash,
                          testing::Values(Start{"first save", false, false}, Start{"third save", true, true},
                                          Start{"second save", true, false}, Start{"from the backup", false, true}),
-                         [](const auto& info) {
-                             std::string n = info.param.what;
-                             std::replace(n.begin(), n.end(), ' ', '_');
-                             return n;
-                         });
+                         startName);
+INSTANTIATE_TEST_SUITE_P(Starts, SaveCrashAtRandom, testing::Values(Start{"third save", true, true}), startName);
 
 // The markets list is replaced without a backup: "newIndices.lst" is written,
 // then renamed over "indices.lst".
