@@ -105,7 +105,8 @@ float parseCsvPriceInBuffer(std::string_view field)
         // The point out: the digits after it move down one place.
         const size_t at = size_t(__builtin_ctzll(point)) / 8;
         const uint64_t before = at == 0 ? 0 : d & ((uint64_t(1) << (8 * at)) - 1);
-        d = before | ((d >> (8 * (at + 1))) << (8 * at));
+        const uint64_t after = at == 7 ? 0 : (d >> (8 * (at + 1))) << (8 * at); // a shift by 64 is undefined
+        d = before | after;
         digits = n - 1;
         decimals = n - 1 - at;
     }
