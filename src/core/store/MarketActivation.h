@@ -12,6 +12,10 @@ namespace trendmill {
 // The name of the markets list file in the data folder.
 inline constexpr const char* kMarketsListFile = "indices.lst";
 
+// The market codes of the price files ("<code>.mkt") in the data folder, in
+// name order; names that cannot be a market code are left out.
+std::vector<std::string> priceFileCodes(const std::filesystem::path& dataDir);
+
 // Rebuilds the known markets from the markets list file and the price files of
 // the data folder, drops every slot and loads every writable price file (its
 // backup when the current file is damaged). Reports a missing or unreadable
