@@ -172,7 +172,8 @@ void mergeShareHistory(std::vector<float>& series, std::string_view answer, cons
             const DayDate f = *date;
             if (!laidOut) {
                 // The highest market day not after the oldest record.
-                const long g = f < days.front() ? 0 : long(std::upper_bound(days.begin(), days.end(), f) - days.begin()) - 1;
+                const long g =
+                    f < days.front() ? 0 : long(std::upper_bound(days.begin(), days.end(), f) - days.begin()) - 1;
                 layOut(g);
             }
             const auto at = std::lower_bound(days.begin(), days.end(), f);
@@ -231,7 +232,8 @@ void insertMajorityDays(MarketSlot& market, const NewDaysTable& table, int n)
             if (q + len <= d)
                 continue;
             const long place = len + q - d;
-            const float value = j < int(row.size()) && row[size_t(j)] > 0 ? row[size_t(j)] : carriedForward(s[size_t(place - 1)]);
+            const float value =
+                j < int(row.size()) && row[size_t(j)] > 0 ? row[size_t(j)] : carriedForward(s[size_t(place - 1)]);
             s.insert(s.begin() + place, value);
         }
     }

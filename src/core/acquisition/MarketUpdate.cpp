@@ -134,8 +134,8 @@ void applyConstituentsPage(MarketSlot& market, std::string_view page, const std:
             seen.resize(size_t(market.shareCount()), 0);
         if (closing && !seen[size_t(p)]) {
             const size_t priceEnd = line.find(',', comma + 1);
-            market.series[size_t(p)].push_back(readAnswerNumber(
-                line.substr(comma + 1, priceEnd == std::string_view::npos ? std::string_view::npos : priceEnd - comma - 1)));
+            market.series[size_t(p)].push_back(readAnswerNumber(line.substr(
+                comma + 1, priceEnd == std::string_view::npos ? std::string_view::npos : priceEnd - comma - 1)));
             seen[size_t(p)] = 1;
         }
     }
@@ -251,8 +251,8 @@ MarketOutcome updateMarket(MarketSlot& market, const MarketUpdateInputs& in, Req
                 return MarketOutcome::NotYetAvailable;
             appendQuoteDay();
         } else {
-            std::optional<IndexHistory> h = readIndexHistory(history, closing, q, quote.price,
-                                                             d0 > 0 ? market.days.back() : DayDate(0), in.column);
+            std::optional<IndexHistory> h =
+                readIndexHistory(history, closing, q, quote.price, d0 > 0 ? market.days.back() : DayDate(0), in.column);
             if (!h)
                 return MarketOutcome::NotYetAvailable;
             r = int(h->days.size());
@@ -335,8 +335,8 @@ MarketOutcome updateMarket(MarketSlot& market, const MarketUpdateInputs& in, Req
             // No histories: every share still gets one element for the new day.
             NewDaysTable unused;
             for (int p = 1; p < n; ++p)
-                mergeShareHistory(market.series[size_t(p)], std::string_view(), market.days, d0,
-                                  job.plans[size_t(p)], in.column, p, unused);
+                mergeShareHistory(market.series[size_t(p)], std::string_view(), market.days, d0, job.plans[size_t(p)],
+                                  in.column, p, unused);
         }
         if (market.shareCount() > 1) {
             regroupDelisted(market);

@@ -20,9 +20,9 @@ struct MarketUpdateInputs {
     std::string code;        // the padded market code
     std::string groupServer; // empty for none
     uint16_t closingTime = 0;
-    CivilDate target;                             // the run's target date
-    PriceColumn column = PriceColumn::AdjClose;   // Close when unadjusted prices are asked for
-    bool indexOnly = false;                       // "Download index only"
+    CivilDate target;                           // the run's target date
+    PriceColumn column = PriceColumn::AdjClose; // Close when unadjusted prices are asked for
+    bool indexOnly = false;                     // "Download index only"
 };
 
 // The status line of the server communication dialog and its progress bar.

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 std::optional<MarketsList> checkMarketsListFile(std::string_view bytes)
 {
-    std::optional<std::string> text = inflateMarketsList(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    std::optional<std::string> text =
+        inflateMarketsList(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     if (!text)
         return std::nullopt;
     std::optional<MarketsList> list = parseMarketsList(*text);

@@ -35,8 +35,8 @@ void TGetHistorical::execute()
     }
 }
 
-ShareHistoryStage::ShareHistoryStage(ChannelFactory& channels, UpdateProgress& progress,
-                                     const std::atomic<bool>& stop, int workers)
+ShareHistoryStage::ShareHistoryStage(ChannelFactory& channels, UpdateProgress& progress, const std::atomic<bool>& stop,
+                                     int workers)
     : m_channels(channels), m_progress(progress), m_stop(stop), m_workers(workers)
 {
 }

@@ -17,10 +17,10 @@ struct MarketSlot;
 // One market's share history stage: what the market update fixed before it.
 struct StageJob {
     MarketSlot* market = nullptr;
-    int d0 = 0;                            // the market's days before the update
-    std::vector<ShareMergePlan> plans;     // by share position
-    std::vector<std::string> startParams;  // by share position
-    std::string endParams;                 // possibly empty
+    int d0 = 0;                           // the market's days before the update
+    std::vector<ShareMergePlan> plans;    // by share position
+    std::vector<std::string> startParams; // by share position
+    std::string endParams;                // possibly empty
     PriceColumn column = PriceColumn::AdjClose;
     MarketEndpoints endpoints;
 };
@@ -28,10 +28,10 @@ struct StageJob {
 // What the workers of one stage share.
 struct StageState {
     StageJob* job = nullptr;
-    int n = 0;               // shares 1 to n-1 are fetched
-    std::mutex shareLock;    // guards nextShare and the progress position
+    int n = 0;            // shares 1 to n-1 are fetched
+    std::mutex shareLock; // guards nextShare and the progress position
     int nextShare = 0;
-    NewDaysTable table;      // guarded by its own lock
+    NewDaysTable table; // guarded by its own lock
     UpdateProgress* progress = nullptr;
     const std::atomic<bool>* stop = nullptr;
 };

@@ -72,9 +72,9 @@ struct PriceRunSetup {
 
 // How a run ended.
 enum class PriceRunEnd {
-    Finished,         // every market was visited (some may be in the not-yet-available message)
-    CouldNotConnect,  // the price server and the locator could not be reached
-    Cancelled,        // a cancel stopped it
+    Finished,        // every market was visited (some may be in the not-yet-available message)
+    CouldNotConnect, // the price server and the locator could not be reached
+    Cancelled,       // a cancel stopped it
 };
 
 // The daily price update: the opening request to the price server (with the

@@ -1,4 +1,5 @@
 #include "acquisition/AnswerText.h"
+
 #include "acquisition/MarketUpdate.h"
 #include "acquisition/UpdateRequests.h"
 
@@ -20,15 +21,15 @@ TEST(ReadSlashDate, ReadsMonthDayYearAndWhereTheTimeBegins)
         {"3/14/2008,4:35pm", 0, true, {2008, 3, 14}, 10},
         {"1234.5,3/14/2008,4:35pm", 7, true, {2008, 3, 14}, 17},
         {"12/31/2007", 0, true, {2007, 12, 31}, 10},
-        {",3/14/2008", 0, false, {}, 0},      // a comma before any slash
-        {"N/A,4:35pm", 0, false, {}, 0},      // the month is not a number
-        {"3/14,4:35pm", 0, false, {}, 0},     // no second slash
-        {"3/x/2008", 0, false, {}, 0},        // the day is not a number
-        {"3/14/,", 0, false, {}, 0},          // no year digits
-        {"13/14/2008", 0, false, {}, 0},      // no such month
-        {"2/30/2008", 0, false, {}, 0},       // no such day
+        {",3/14/2008", 0, false, {}, 0},  // a comma before any slash
+        {"N/A,4:35pm", 0, false, {}, 0},  // the month is not a number
+        {"3/14,4:35pm", 0, false, {}, 0}, // no second slash
+        {"3/x/2008", 0, false, {}, 0},    // the day is not a number
+        {"3/14/,", 0, false, {}, 0},      // no year digits
+        {"13/14/2008", 0, false, {}, 0},  // no such month
+        {"2/30/2008", 0, false, {}, 0},   // no such day
         {"", 0, false, {}, 0},
-        {"3/14/2008", 20, false, {}, 0},      // a start past the end
+        {"3/14/2008", 20, false, {}, 0}, // a start past the end
     };
     for (const Case& c : cases) {
         size_t next = 0;
@@ -71,8 +72,8 @@ TEST(ReadQuote, PriceDateAndClosingTime)
         std::optional<int> hhmm;
     };
     const Case cases[] = {
-        {"1234.5,3/14/2008,4:35pm", 1635}, {"1234.5,3/14/2008,4:29pm", 1629}, {"1234.5,3/14/2008,12:15pm", 1215},
-        {"1234.5,3/14/2008,10:05am", 1005}, {"1234.5,3/14/2008,4:35PM,x", 1635}, {"1234.5,3/14/2008", std::nullopt},
+        {"1234.5,3/14/2008,4:35pm", 1635},      {"1234.5,3/14/2008,4:29pm", 1629},   {"1234.5,3/14/2008,12:15pm", 1215},
+        {"1234.5,3/14/2008,10:05am", 1005},     {"1234.5,3/14/2008,4:35PM,x", 1635}, {"1234.5,3/14/2008", std::nullopt},
         {"1234.5,3/14/2008,N/A", std::nullopt},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 #include "acquisition/HistoryMerge.h"
+
 #include "store/MarketStore.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -73,20 +73,40 @@ TEST_F(MergeFixture, EverySeriesStaysAlignedWhatEverTheAnswerHolds)
     };
     const Case cases[] = {
         // Not traded on the first new day: the old prices stay where they are.
-        {"late first record", {10, 10, 10, 10, 10}, 5, false, history({{13, 13}, {12, 12}}),
+        {"late first record",
+         {10, 10, 10, 10, 10},
+         5,
+         false,
+         history({{13, 13}, {12, 12}}),
          {10, 10, 10, 10, 10, -10, -10, 12, 13, -13}},
         {"header only", {10, 10, 10, 10, 10}, 5, false, history({}), {10, 10, 10, 10, 10, -10, -10, -10, -10, -10}},
         {"failed request, quoted", {1, 2, 3, 10, 20}, 4, true, "", {1, 2, 3, 10, -10, -10, -10, -10, 20}},
-        {"truncated answer", {10, 10, 10, 10, 10}, 5, false, "Date,Open\n2008-03-10,1,2,3,4,5,6",
+        {"truncated answer",
+         {10, 10, 10, 10, 10},
+         5,
+         false,
+         "Date,Open\n2008-03-10,1,2,3,4,5,6",
          {10, 10, 10, 10, 10, -10, -10, -10, -10, -10}},
         // The pages gave no quote day price: the quote day is carried forward.
-        {"unquoted with a closing price", {10, 10, 10, 10, 10}, 5, false, history({{13, 13}, {12, 12}, {11, 11}, {10, 10.5f}}),
+        {"unquoted with a closing price",
+         {10, 10, 10, 10, 10},
+         5,
+         false,
+         history({{13, 13}, {12, 12}, {11, 11}, {10, 10.5f}}),
          {10, 10, 10, 10, 10, 10.5f, 11, 12, 13, -13}},
         // A quote day record (the closing flag was withdrawn after the pages) replaces the page's price.
-        {"quote day record", {10, 10, 10, 10, 10, 20}, 5, true, history({{14, 19}, {13, 13}, {12, 12}, {11, 11}, {10, 10.5f}}),
+        {"quote day record",
+         {10, 10, 10, 10, 10, 20},
+         5,
+         true,
+         history({{14, 19}, {13, 13}, {12, 12}, {11, 11}, {10, 10.5f}}),
          {10, 10, 10, 10, 10, 10.5f, 11, 12, 13, 19}},
         // Asked from the day after its last positive price: the carried days are replaced.
-        {"resumes", {10, 10, 10, -10, -10}, 5, false, history({{12, 12}, {11, 11}, {6, 9}}),
+        {"resumes",
+         {10, 10, 10, -10, -10},
+         5,
+         false,
+         history({{12, 12}, {11, 11}, {6, 9}}),
          {10, 10, 10, 9, 9, 9, 11, 12, -12, -12}},
         // A share that never had a price stays at 0 until its first one.
         {"never priced", {0, 0}, 2, false, history({{12, 12}}), {0, 0, 0, 0, 12, -12, -12}},
@@ -94,7 +114,10 @@ TEST_F(MergeFixture, EverySeriesStaysAlignedWhatEverTheAnswerHolds)
         {"new share", {20}, 0, true, history({{13, 13}, {12, 12}, {11, 11}}), {11, 12, 13, 20}},
         {"new share without records", {20}, 0, true, history({}), {20}},
         // Unreadable dates and records after the last day are passed over.
-        {"bad records", {10, 10, 10, 10, 10}, 5, false,
+        {"bad records",
+         {10, 10, 10, 10, 10},
+         5,
+         false,
          "Date\n2009-01-01,1,2,3,4,5,99\n2008-03-11,1,2,3,4,5,11\nN/A,1,2,3,4,5,6\n",
          {10, 10, 10, 10, 10, -10, 11, -11, -11, -11}},
     };
@@ -112,7 +135,7 @@ TEST_F(MergeFixture, AShareWithoutAPriceOnItsLastDayIsAskedFromTheDayAfterItsLas
 {
     EXPECT_EQ(planShareMerge({10, 10, 10, -10, -10}, 5, false, d0).fromDay, 3);
     EXPECT_EQ(planShareMerge({10, 0}, 2, false, d0).fromDay, 4);
-    EXPECT_EQ(planShareMerge({0, -1, 0}, 3, false, d0).fromDay, d0); // no positive price at all
+    EXPECT_EQ(planShareMerge({0, -1, 0}, 3, false, d0).fromDay, d0);   // no positive price at all
     EXPECT_EQ(planShareMerge({10, -10, 12}, 2, true, d0).fromDay, d0); // quoted again
     EXPECT_EQ(planShareMerge({10, 10, 10, 10, 10}, 5, false, d0).fromDay, d0);
 }
