@@ -1,5 +1,4 @@
 #include "UpdateFixture.h"
-
 #include "acquisition/TGetPrices.h"
 
 namespace trendmill::test {
@@ -65,8 +64,8 @@ TEST_F(MarketUpdate, AClosingQuoteAddsTheMissingDaysAndTheQuoteDay)
     EXPECT_TRUE(market.modified);
     EXPECT_EQ(events.statuses,
               (std::vector<std::string>{"Downloading latest price for ALD index.",
-                                        "Downloading historical prices for ALD index", "Downloading ALD index constituents",
-                                        "Downloading ALD constituent prices"}));
+                                        "Downloading historical prices for ALD index",
+                                        "Downloading ALD index constituents", "Downloading ALD constituent prices"}));
     EXPECT_EQ(events.max, 4); // shares taken against the share count less one
 }
 

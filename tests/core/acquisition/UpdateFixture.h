@@ -4,9 +4,8 @@
 #include "acquisition/ShareHistoryStage.h"
 #include "acquisition/UpdateChannel.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 #include <string>
