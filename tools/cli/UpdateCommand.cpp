@@ -150,7 +150,8 @@ int updateCommand(Context& ctx, const std::vector<std::string>& given)
     CliOwner owner(ctx, {args.flag("--unadjusted"), args.flag("--index-only")});
     NoProgress progress;
     HttpChannels channels([] { return std::make_unique<CurlHttpClient>(); }, progress);
-    TGetPrices run(setup, owner, [](const std::function<void()>& work) { work(); }, channels, progress);
+    TGetPrices run(
+        setup, owner, [](const std::function<void()>& work) { work(); }, channels, progress);
     const PriceRunEnd end = run.execute();
     if (end == PriceRunEnd::CouldNotConnect) {
         ctx.err << run.endMessage() << '\n';

@@ -14,7 +14,8 @@ MarketEndpoints marketEndpoints(const MarketsListHeader& header, std::string_vie
     const std::string code = trimRight(paddedCode);
     const bool caret = startsWith(code, "^");
     e.indexName = caret ? code.substr(1) : code;
-    e.indexSymbol = percentEncode(caret ? e.indexName : header.quoteSymbolPrefix + code);
+    // The prefix is a piece of the address, as the markets list gives it; the code is data.
+    e.indexSymbol = caret ? percentEncode(e.indexName) : header.quoteSymbolPrefix + percentEncode(code);
     e.quoteBase = header.quoteHost;
     e.constituentsBase = groupServer.empty() ? e.quoteBase : groupServer + header.groupPath + header.quotePath;
     e.indexHistoryBase = groupServer.empty() ? header.historyHost : header.groupHistoryHost;

@@ -13,7 +13,7 @@ namespace trendmill {
 // lines and the market's group server.
 struct MarketEndpoints {
     std::string indexName;        // the code without trailing spaces and a leading "^"
-    std::string indexSymbol;      // as it goes into a request (percent-encoded)
+    std::string indexSymbol;      // as it goes into a request: the prefix, the code percent-encoded
     std::string quoteBase;        // quote host + quote path
     std::string constituentsBase; // group server + group path + quote path, or the quote base
     std::string indexHistoryBase; // group history base with a group server, else the history base

@@ -115,10 +115,11 @@ TEST(Requests, UrlsOfAMarketWithAndWithoutAGroupServer)
 
     MarketEndpoints plain = marketEndpoints(h, padCode("ALD"), "");
     EXPECT_EQ(plain.indexName, "ALD");
-    EXPECT_EQ(quoteUrl(plain, h), "http://quote.example/q?s=IX%3AALD&f=x");
-    EXPECT_EQ(indexHistoryUrl(plain, "&d=1", "&a=2"), "http://hist.example/h?s=IX%3AALD&d=1&a=2");
-    EXPECT_EQ(constituentsUrl(plain, h, 100), "http://quote.example/q?s=/cIX%3AALD&m=y&page=100");
+    EXPECT_EQ(quoteUrl(plain, h), "http://quote.example/q?s=IX:ALD&f=x");
+    EXPECT_EQ(indexHistoryUrl(plain, "&d=1", "&a=2"), "http://hist.example/h?s=IX:ALD&d=1&a=2");
+    EXPECT_EQ(constituentsUrl(plain, h, 100), "http://quote.example/q?s=/cIX:ALD&m=y&page=100");
     EXPECT_EQ(shareHistoryUrl(plain, padCode("A B&C"), "", "&a=0"), "http://hist.example/h?s=A%20B%26C&a=0");
+    EXPECT_EQ(marketEndpoints(h, padCode("A&B"), "").indexSymbol, "IX:A%26B");
 
     MarketEndpoints grouped = marketEndpoints(h, padCode("^FTSE"), "grp.example:81");
     EXPECT_EQ(grouped.indexName, "FTSE");

@@ -6,9 +6,9 @@ namespace {
 
 using V = std::vector<float>;
 
-const std::string kQuote = "http://q/IX%3AALD";
-const std::string kPage0 = "http://q/c/IX%3AALD&p=0";
-const std::string kPage50 = "http://q/c/IX%3AALD&p=50";
+const std::string kQuote = "http://q/IX:ALD";
+const std::string kPage0 = "http://q/c/IX:ALD&p=0";
+const std::string kPage50 = "http://q/c/IX:ALD&p=50";
 const std::string kEnd13 = "&d=2&e=13&f=2008&g=d"; // the day before the quote day, 14 March 2008
 const std::string kFrom13 = "&a=2&b=13&c=2008";
 
@@ -40,7 +40,7 @@ class MarketUpdate : public MarketUpdateFixture {
 TEST_F(MarketUpdate, AClosingQuoteAddsTheMissingDaysAndTheQuoteDay)
 {
     standardMarket();
-    services.answer("http://h/IX%3AALD" + kEnd13 + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
+    services.answer("http://h/IX:ALD" + kEnd13 + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
     services.answer(kPage0, "AAA,11,3/14/2008,x\nBBB,21,3/14/2008,x\nNEW,7,3/14/2008,x\nOLD,1,3/13/2008,x\n"
                             "TENCHARSXX,1,3/14/2008,x\n");
     services.answer(share("AAA", kEnd13 + kFrom13), historyAnswer({{"2008-03-13", 10.5f}}));
@@ -73,7 +73,7 @@ TEST_F(MarketUpdate, AQuoteBeforeTheClosingTimeAddsOnlyHistoryDays)
 {
     standardMarket();
     services.answer(kQuote, "1234.5,3/14/2008,4:29pm\n");
-    services.answer("http://h/IX%3AALD" + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
+    services.answer("http://h/IX:ALD" + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
     services.answer(kPage0, "AAA,11,3/14/2008,x\n");
     services.answer(share("AAA", kFrom13), historyAnswer({{"2008-03-13", 10.5f}}));
     ASSERT_EQ(run(), MarketOutcome::Updated);
@@ -99,7 +99,7 @@ TEST_F(MarketUpdate, NothingNewLeavesTheMarketAsItWas)
     // An index history whose records are not dated, or repeat stored days.
     for (const char* record : {"N/A,1,2,3,4,5,6\n", "2008-03-12,1,2,3,4,5,6\n"}) {
         standardMarket();
-        services.answer("http://h/IX%3AALD" + kEnd13 + kFrom13, std::string("Date\n") + record);
+        services.answer("http://h/IX:ALD" + kEnd13 + kFrom13, std::string("Date\n") + record);
         EXPECT_EQ(run(), MarketOutcome::NotYetAvailable) << record;
     }
 }
@@ -111,7 +111,7 @@ TEST_F(MarketUpdate, TheSameDayQuoteIsTheOnlyNewDayAndSharesWithoutAPriceCarryFo
     services.answer(kQuote, "1234.5,3/14/2008,4:35pm\n");
     services.answer(kPage0, "AAA,1.27,3/14/2008\nBBB,30,3/14/2008\n");
     ASSERT_EQ(run(), MarketOutcome::Updated);
-    EXPECT_FALSE(services.asked("http://h/IX%3AALD" + kEnd13 + "&a=2&b=14&c=2008"));
+    EXPECT_FALSE(services.asked("http://h/IX:ALD" + kEnd13 + "&a=2&b=14&c=2008"));
     EXPECT_EQ(seriesOf("^ALD"), (V{100, 101, 1234.5f}));
     EXPECT_EQ(seriesOf("AAA"), (V{127, 127, 127})); // 1.27 after 127: the unit corrected
     EXPECT_EQ(seriesOf("BBB"), (V{127, 127, 30}));  // 30 after 127 stays
@@ -123,7 +123,7 @@ TEST_F(MarketUpdate, TheSameDayQuoteIsTheOnlyNewDayAndSharesWithoutAPriceCarryFo
 TEST_F(MarketUpdate, AHeaderOnlyIndexHistoryWithAClosingPriceIsAOneDayUpdate)
 {
     standardMarket();
-    services.answer("http://h/IX%3AALD" + kEnd13 + kFrom13, "Date,Open,High,Low,Close,Volume,Adj Close\n");
+    services.answer("http://h/IX:ALD" + kEnd13 + kFrom13, "Date,Open,High,Low,Close,Volume,Adj Close\n");
     services.answer(kPage0, "AAA,11,3/14/2008\n");
     ASSERT_EQ(run(), MarketOutcome::Updated);
     EXPECT_EQ(seriesOf("^ALD"), (V{100, 101, 102, 1234.5f}));
@@ -138,7 +138,7 @@ TEST_F(MarketUpdate, FirstDownloadFetchesTheWholeHistoryUnlessIndexOnly)
         market = MarketSlot();
         in.indexOnly = indexOnly;
         services.answer(kQuote, "1234.5,3/14/2008,4:35pm\n");
-        services.answer("http://h/IX%3AALD" + kEnd13, historyAnswer({{"2008-03-13", 1200}, {"2008-03-12", 1100}}));
+        services.answer("http://h/IX:ALD" + kEnd13, historyAnswer({{"2008-03-13", 1200}, {"2008-03-12", 1100}}));
         services.answer(kPage0, "AAA,11,3/14/2008\n");
         services.answer(share("AAA", kEnd13 + "&a=2&b=12&c=2008"),
                         historyAnswer({{"2008-03-13", 10.5f}, {"2008-03-12", 10}}));
@@ -159,7 +159,7 @@ TEST_F(MarketUpdate, AnIndexOnlyMarketStaysIndexOnly)
 {
     setMarket({"2008-03-12"}, {"^ALD"}, {{100}});
     services.answer(kQuote, "1234.5,3/14/2008,4:35pm\n");
-    services.answer("http://h/IX%3AALD" + kEnd13 + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
+    services.answer("http://h/IX:ALD" + kEnd13 + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
     ASSERT_EQ(run(), MarketOutcome::Updated);
     EXPECT_EQ(seriesOf("^ALD"), (V{100, 1200, 1234.5f}));
     EXPECT_FALSE(services.asked(kPage0));
@@ -187,7 +187,7 @@ TEST_F(MarketUpdate, PagingStopsAtAShortARepeatedOrAnUnusablePage)
         services.reset();
         standardMarket();
         services.answer(kQuote, "1234.5,3/14/2008,4:35pm\n");
-        services.answer("http://h/IX%3AALD" + kEnd13 + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
+        services.answer("http://h/IX:ALD" + kEnd13 + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
         if (!c.firstFails)
             services.answer(kPage0, fullPage());
         std::string second = c.second ? c.second : "";
@@ -198,7 +198,7 @@ TEST_F(MarketUpdate, PagingStopsAtAShortARepeatedOrAnUnusablePage)
         if (c.second)
             services.answer(kPage50, second);
         ASSERT_EQ(run(), MarketOutcome::Updated) << c.name;
-        EXPECT_EQ(services.asked("http://q/c/IX%3AALD&p=100"), c.thirdAsked) << c.name;
+        EXPECT_EQ(services.asked("http://q/c/IX:ALD&p=100"), c.thirdAsked) << c.name;
         EXPECT_EQ(services.asked(kPage50), !c.firstFails) << c.name;
         // A withdrawn closing price: the share histories are asked without end parameters.
         EXPECT_EQ(services.asked(share("AAA", kEnd13 + kFrom13)), c.closingKept) << c.name;
@@ -217,7 +217,7 @@ TEST_F(MarketUpdate, UnadjustedPricesTakeTheCloseColumn)
 {
     standardMarket();
     in.column = PriceColumn::Close;
-    services.answer("http://h/IX%3AALD" + kEnd13 + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
+    services.answer("http://h/IX:ALD" + kEnd13 + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
     services.answer(kPage0, "AAA,11,3/14/2008,x\n");
     services.answer(share("AAA", kEnd13 + kFrom13), historyAnswer({{"2008-03-13", 10.5f}}));
     ASSERT_EQ(run(), MarketOutcome::Updated);
@@ -230,7 +230,7 @@ TEST_F(MarketUpdate, AShareWithoutALastPriceIsAskedFromTheDayAfterItsLastPositiv
     setMarket({"2008-03-10", "2008-03-11", "2008-03-12"}, {"^ALD", "ZZZ", "NIL", "AAA"},
               {{100, 101, 102}, {5, -5, -5}, {0, 0, 0}, {10, 10, 10}}, 2);
     services.answer(kQuote, "1234.5,3/14/2008,4:35pm\n");
-    services.answer("http://h/IX%3AALD" + kEnd13 + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
+    services.answer("http://h/IX:ALD" + kEnd13 + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
     services.answer(kPage0, "AAA,11,3/14/2008,x\n");
     services.answer(share("ZZZ", kEnd13 + "&a=2&b=11&c=2008"),
                     historyAnswer({{"2008-03-13", 6}, {"2008-03-12", 5.5f}, {"2008-03-11", 5.25f}}));
@@ -244,8 +244,8 @@ TEST_F(MarketUpdate, AQuoteWithoutADateTakesTodayWhenItDiffersFromYesterdaysClos
 {
     standardMarket();
     services.answer(kQuote, "1234.5,N/A,4:35pm\n");
-    services.answer("http://h/IX%3AALD" + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
-    services.answer("http://h/IX%3AALD" + kEnd13 + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
+    services.answer("http://h/IX:ALD" + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
+    services.answer("http://h/IX:ALD" + kEnd13 + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
     services.answer(kPage0, "AAA,11,N/A\n");
     ASSERT_EQ(run(), MarketOutcome::Updated);
     EXPECT_EQ(market.days.back(), day("2008-03-14"));
@@ -254,14 +254,13 @@ TEST_F(MarketUpdate, AQuoteWithoutADateTakesTodayWhenItDiffersFromYesterdaysClos
 
 TEST_F(MarketUpdate, ACancelInAnyPhaseStopsTheMarket)
 {
-    const std::string phases[] = {kQuote, "http://h/IX%3AALD" + kEnd13 + kFrom13, kPage0,
-                                  share("BBB", kEnd13 + kFrom13)};
+    const std::string phases[] = {kQuote, "http://h/IX:ALD" + kEnd13 + kFrom13, kPage0, share("BBB", kEnd13 + kFrom13)};
     for (const std::string& url : phases) {
         services.reset();
         stop = false;
         standardMarket();
         services.answer(kQuote, "1234.5,3/14/2008,4:35pm\n");
-        services.answer("http://h/IX%3AALD" + kEnd13 + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
+        services.answer("http://h/IX:ALD" + kEnd13 + kFrom13, historyAnswer({{"2008-03-13", 1200}}));
         services.answer(kPage0, "AAA,11,3/14/2008,x\nBBB,21,3/14/2008,x\n");
         services.closeOn(url);
         EXPECT_EQ(run(), MarketOutcome::Cancelled) << url;
