@@ -162,7 +162,7 @@ PriceRunEnd TGetPrices::execute()
         in.indexOnly = choices.indexOnly;
 
         const MarketOutcome outcome = updateMarket(copy, in, *channel, stage, events);
-        if (m_stop) // the market in progress keeps what it held before the run
+        if (m_stop || outcome == MarketOutcome::Cancelled) // the market keeps what it held before the run
             return PriceRunEnd::Cancelled;
         if (outcome == MarketOutcome::Updated) {
             handOver([&] {

@@ -4,37 +4,44 @@
 
 namespace trendmill::test {
 
-class ScriptedChannel : public RequestChannel {
-  public:
-    explicit ScriptedChannel(ScriptedServices& services) : m_services(services) {}
-    void newClient(bool, bool) override {}
-    Fetched get(const std::string& url) override { return m_services.fetch(url); }
-
-  private:
-    ScriptedServices& m_services;
-};
-
-std::unique_ptr<RequestChannel> ScriptedServices::openChannel()
+bool ScriptedServices::asked(const std::string& url) const
 {
-    return std::make_unique<ScriptedChannel>(*this);
+    for (const auto& u : urls())
+        if (u == url)
+            return true;
+    return false;
 }
 
-Fetched ScriptedServices::fetch(const std::string& url)
+void ScriptedServices::reset()
 {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_urls.push_back(url);
-    if (m_cancelled)
-        return {FetchStatus::Closed, {}};
-    if (url == m_closeOn) {
-        m_cancelled = true;
-        if (stopOnClose)
-            *stopOnClose = true;
-        return {FetchStatus::Closed, {}};
-    }
-    auto it = m_answers.find(url);
-    if (it == m_answers.end())
-        return {FetchStatus::Failed, {}};
-    return {FetchStatus::Ok, it->second};
+    m_channels.reset();
+    m_http = std::make_unique<ScriptedHttp>();
+    m_answers.clear();
+    m_closeOn.clear();
+}
+
+HttpChannels& ScriptedServices::channels(UpdateProgress& progress, std::function<void()> cancel)
+{
+    m_channels = std::make_unique<HttpChannels>(m_http->factory(), progress);
+    HttpChannels* channels = m_channels.get();
+    m_http->answerWith([this, channels, cancel](const std::string& url) {
+        HttpResponse r;
+        if (url == m_closeOn) {
+            cancel();
+            channels->cancelAll();
+            r.outcome = HttpOutcome::ConnectionClosed;
+            return r;
+        }
+        std::lock_guard<std::mutex> hold(m_lock);
+        auto it = m_answers.find(url);
+        if (it != m_answers.end()) {
+            r.outcome = HttpOutcome::Ok;
+            r.status = 200;
+            r.body = it->second;
+        }
+        return r;
+    });
+    return *channels;
 }
 
 MarketsListHeader testHeader()
@@ -80,13 +87,13 @@ MarketUpdateFixture::MarketUpdateFixture()
     in.code = padCode("ALD");
     in.closingTime = 1630;
     in.target = {2008, 3, 14};
-    services.stopOnClose = &stop;
 }
 
 MarketOutcome MarketUpdateFixture::run()
 {
-    auto channel = services.openChannel();
-    ShareHistoryStage stage(services, events, stop);
+    HttpChannels& channels = services.channels(events, [this] { stop = true; });
+    auto channel = channels.openChannel();
+    ShareHistoryStage stage(channels, events, stop);
     return updateMarket(market, in, *channel, stage, events);
 }
 

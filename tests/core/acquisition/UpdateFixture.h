@@ -1,8 +1,10 @@
 #pragma once
 
+#include "acquisition/HttpChannels.h"
 #include "acquisition/MarketUpdate.h"
 #include "acquisition/ShareHistoryStage.h"
 #include "acquisition/UpdateChannel.h"
+#include "support/ScriptedHttp.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -13,47 +15,34 @@
 
 namespace trendmill::test {
 
-// Answers of the price services by URL, for the channels of an update.
-class ScriptedServices : public ChannelFactory {
+// The price services of an update on the scripted HTTP client: answers by URL,
+// through the update's own channels (HttpChannels), one client per step.
+class ScriptedServices {
   public:
-    void answer(const std::string& url, std::string body) { m_answers[url] = std::move(body); }
-    // The request ends as a cancel ends it, and cancels the run (as Cancel would).
+    ScriptedServices() { reset(); }
+    void answer(const std::string& url, std::string body)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_answers[url] = std::move(body);
+    }
+    // The request ends as a cancel ends it: Cancel was pressed during it.
     void closeOn(const std::string& url) { m_closeOn = url; }
-    std::vector<std::string> urls() const
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_urls;
-    }
-    bool asked(const std::string& url) const
-    {
-        for (const auto& u : urls())
-            if (u == url)
-                return true;
-        return false;
-    }
+    std::vector<std::string> urls() const { return m_http->urls(); }
+    bool asked(const std::string& url) const;
     // Forgets every answer and request.
-    void reset()
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_answers.clear();
-        m_urls.clear();
-        m_closeOn.clear();
-        m_cancelled = false;
-    }
-    std::atomic<bool>* stopOnClose = nullptr;
+    void reset();
 
-    std::unique_ptr<RequestChannel> openChannel() override;
-    void cancelAll() override { m_cancelled = true; }
+    // The channels of one run; at the URL of closeOn, `cancel` runs (as Cancel
+    // would) and the request ends as cancelled.
+    HttpChannels& channels(UpdateProgress& progress, std::function<void()> cancel);
+    ScriptedHttp& http() { return *m_http; }
 
   private:
-    friend class ScriptedChannel;
-    Fetched fetch(const std::string& url);
-
-    mutable std::mutex m_lock;
+    std::unique_ptr<ScriptedHttp> m_http;
+    std::unique_ptr<HttpChannels> m_channels;
+    std::mutex m_lock;
     std::map<std::string, std::string> m_answers;
     std::string m_closeOn;
-    std::vector<std::string> m_urls;
-    std::atomic<bool> m_cancelled{false};
 };
 
 // Records what the update shows.
