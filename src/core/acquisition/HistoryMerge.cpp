@@ -199,9 +199,11 @@ void mergeShareHistory(std::vector<float>& series, std::string_view answer, cons
 
     if (firstWritten >= 0)
         shareSpikeFilter(series, firstWritten + 1, lastWritten - 1);
-    // Days before the first record and after the last one carry the price forward.
+    // New days before the first record and after the last one carry the price
+    // forward; the old days keep what they held unless a record replaced them.
     const long m = long(series.size());
-    for (long p = std::max(writeFrom, 1L); p < m; ++p) {
+    const long firstNew = existing ? d0 - offset : 0;
+    for (long p = std::max({writeFrom, firstNew, 1L}); p < m; ++p) {
         if (p >= firstWritten && p <= lastWritten && firstWritten >= 0)
             continue;
         if (series[size_t(p)] == 0.0f)

@@ -108,6 +108,14 @@ TEST_F(MergeFixture, EverySeriesStaysAlignedWhatEverTheAnswerHolds)
          false,
          history({{12, 12}, {11, 11}, {6, 9}}),
          {10, 10, 10, 9, 9, 9, 11, 12, -12, -12}},
+        // Old days without a price stay so; the new ones carry the last price forward.
+        {"old empty days", {10, 0, 0, 0, 0}, 5, false, history({}), {10, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"old empty days, later price",
+         {10, 0, 0, 0, 0},
+         5,
+         false,
+         history({{11, 11}}),
+         {10, 0, 0, 0, 0, 0, 11, -11, -11, -11}},
         // A share that never had a price stays at 0 until its first one.
         {"never priced", {0, 0}, 2, false, history({{12, 12}}), {0, 0, 0, 0, 12, -12, -12}},
         // A new share starts on its first record's day.

@@ -1,5 +1,4 @@
 #include "UpdateFixture.h"
-
 #include "acquisition/TGetPrices.h"
 #include "common/ScriptedPrompts.h"
 #include "store/MarketsList.h"
@@ -88,7 +87,8 @@ class PriceRun : public testing::Test {
         setup.needsUpdate = marketsNeedingUpdate(owner.market, setup.target);
         TGetPrices* running = nullptr;
         HttpChannels& channels = services.channels(progress, [&running] { running->requestStop(); });
-        TGetPrices getPrices(setup, owner, [](const std::function<void()>& work) { work(); }, channels, progress);
+        TGetPrices getPrices(
+            setup, owner, [](const std::function<void()>& work) { work(); }, channels, progress);
         running = &getPrices;
         if (onStart)
             onStart(getPrices);
@@ -99,8 +99,7 @@ class PriceRun : public testing::Test {
     void aldUpdates()
     {
         services.answer("http://q/IX:ALD", "1234.5,3/14/2008,4:35pm\n");
-        services.answer("http://h/IX:ALD&d=2&e=13&f=2008&g=d&a=2&b=13&c=2008",
-                        historyAnswer({{"2008-03-13", 1200}}));
+        services.answer("http://h/IX:ALD&d=2&e=13&f=2008&g=d&a=2&b=13&c=2008", historyAnswer({{"2008-03-13", 1200}}));
         services.answer("http://q/c/IX:ALD&p=0", "AAA,11,3/14/2008\n");
         services.answer("http://h/AAA&d=2&e=13&f=2008&g=d&a=2&b=13&c=2008", historyAnswer({{"2008-03-13", 10.5f}}));
     }
