@@ -86,34 +86,53 @@ float readColumn(std::string_view record, PriceColumn column)
     return readAnswerNumber(rest);
 }
 
-std::optional<DayDate> readRecordDate(std::string_view record)
+int recordDay(std::string_view record)
 {
     if (record.size() < 10)
+        return -1;
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(record.data());
+    const unsigned y0 = c[0] - 48u, y1 = c[1] - 48u, y2 = c[2] - 48u, y3 = c[3] - 48u;
+    const unsigned m0 = c[5] - 48u, m1 = c[6] - 48u, d0 = c[8] - 48u, d1 = c[9] - 48u;
+    if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9))
+        return -1;
+    const int year = int(y0 * 1000 + y1 * 100 + y2 * 10 + y3);
+    const int month = int(m0 * 10 + m1);
+    const int day = int(d0 * 10 + d1);
+    if (year < 1900 || year > 2027 || month < 1 || month > 12 || day < 1 || (day > 28 && day > daysInMonth(year, month)))
+        return -1;
+    return day + month * 32 + (year - 1900) * 512;
+}
+
+std::optional<DayDate> readRecordDate(std::string_view record)
+{
+    const int day = recordDay(record);
+    if (day < 0)
         return std::nullopt;
-    const int year = parseDigits(record.substr(0, 4));
-    const int month = parseDigits(record.substr(5, 2));
-    const int day = parseDigits(record.substr(8, 2));
-    if (year < 0 || month < 0 || day < 0 || !isStorableDate(year, month, day))
-        return std::nullopt;
-    return encodeDayDate(day, month, year);
+    return DayDate(day);
 }
 
 float readRecordPrice(std::string_view record, PriceColumn column)
 {
+    // Fields are short: a plain walk beats a library search here.
+    const char* begin = record.data();
+    const char* end = begin + record.size();
     if (column == PriceColumn::AdjClose) {
-        size_t at = record.rfind(',');
-        return readAnswerNumber(at == std::string_view::npos ? record : record.substr(at + 1));
+        const char* from = end;
+        while (from != begin && from[-1] != ',')
+            --from;
+        return readAnswerNumber(std::string_view(from, size_t(end - from)));
     }
     // The fifth field: after the fourth comma, up to the next one.
-    size_t from = 0;
-    for (int i = 0; i < 4; ++i) {
-        size_t at = record.find(',', from);
-        if (at == std::string_view::npos)
+    const char* from = begin;
+    for (int commas = 0; commas < 4; ++from) {
+        if (from == end)
             return 0.0f;
-        from = at + 1;
+        commas += *from == ',';
     }
-    size_t to = record.find(',', from);
-    return readAnswerNumber(record.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
+    const char* to = from;
+    while (to != end && *to != ',')
+        ++to;
+    return readAnswerNumber(std::string_view(from, size_t(to - from)));
 }
 
 std::optional<int> readQuoteTime(std::string_view text, size_t start)

@@ -42,6 +42,8 @@ float readColumn(std::string_view record, PriceColumn column);
 // The date of a history record: year in characters 1-4, month 6-7, day 9-10.
 // Nothing when those are not digits or not a real date.
 std::optional<DayDate> readRecordDate(std::string_view record);
+// The same as a day date's number, or -1.
+int recordDay(std::string_view record);
 
 // The price of a share history record: the last field (Adj Close) or the fifth
 // (Close).

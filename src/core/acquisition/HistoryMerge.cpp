@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace trendmill {
 
@@ -85,11 +86,12 @@ class RecordsFromOldest {
     {
         if (m_end == 0 || m_done)
             return false;
-        size_t lf = m_text.rfind('\n', m_end - 1);
-        if (lf == std::string_view::npos) {
+        const void* found = memrchr(m_text.data(), '\n', m_end);
+        if (!found) {
             m_done = true; // the header line
             return false;
         }
+        const size_t lf = size_t(static_cast<const char*>(found) - m_text.data());
         line = m_text.substr(lf + 1, m_end - lf - 1);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
@@ -162,26 +164,34 @@ void mergeShareHistory(std::vector<float>& series, std::string_view answer, cons
         layOut(0);
 
     long firstWritten = -1, lastWritten = -1;
+    long k = 0; // the market day of the last record
     if (isUsableAnswer(answer)) {
         RecordsFromOldest records(answer);
         std::string_view line;
         while (records.next(line)) {
-            const std::optional<DayDate> date = readRecordDate(line);
-            if (!date || *date > last)
+            const int date = recordDay(line);
+            if (date < 0 || date > last)
                 continue;
-            const DayDate f = *date;
+            const DayDate f = DayDate(date);
             if (!laidOut) {
                 // The highest market day not after the oldest record.
                 const long g =
                     f < days.front() ? 0 : long(std::upper_bound(days.begin(), days.end(), f) - days.begin()) - 1;
                 layOut(g);
             }
-            const auto at = std::lower_bound(days.begin(), days.end(), f);
-            if (at == days.end() || *at != f) {
+            // The records come oldest first: the market day is found by
+            // stepping on from the last one (a search when they do not).
+            if (k > 0 && f < days[size_t(k - 1)])
+                k = 0;
+            if (k == 0)
+                k = long(std::lower_bound(days.begin(), days.end(), f) - days.begin());
+            while (k < n && days[size_t(k)] < f)
+                ++k;
+            if (k == n || days[size_t(k)] != f) {
                 table.put(f, position, readRecordPrice(line, column));
                 continue;
             }
-            const long place = long(at - days.begin()) - offset;
+            const long place = k - offset;
             if (place < writeFrom || place <= lastWritten)
                 continue;
             // A market day without a record between two records repeats the previous element.
