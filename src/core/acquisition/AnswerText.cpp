@@ -98,7 +98,8 @@ int recordDay(std::string_view record)
     const int year = int(y0 * 1000 + y1 * 100 + y2 * 10 + y3);
     const int month = int(m0 * 10 + m1);
     const int day = int(d0 * 10 + d1);
-    if (year < 1900 || year > 2027 || month < 1 || month > 12 || day < 1 || (day > 28 && day > daysInMonth(year, month)))
+    if (year < 1900 || year > 2027 || month < 1 || month > 12 || day < 1 ||
+        (day > 28 && day > daysInMonth(year, month)))
         return -1;
     return day + month * 32 + (year - 1900) * 512;
 }

@@ -8,11 +8,10 @@
 #include "support/PricedServer.h"
 #include "support/SmallMaster.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -131,7 +130,8 @@ class UpdateServer : public testing::Test {
         setup.needsUpdate = marketsNeedingUpdate(owner.market, setup.target);
         NoProgress progress;
         HttpChannels channels([] { return std::make_unique<CurlHttpClient>(); }, progress);
-        TGetPrices getPrices(setup, owner, [](const std::function<void()>& work) { work(); }, channels, progress);
+        TGetPrices getPrices(
+            setup, owner, [](const std::function<void()>& work) { work(); }, channels, progress);
         std::thread side;
         if (during)
             side = std::thread([&] { during(getPrices); });
@@ -207,9 +207,9 @@ TEST_F(UpdateServer, MarketsDaysBehindCatchUp)
 
 TEST_F(UpdateServer, FaultyAnswersLeaveWholeAlignedMarkets)
 {
-    PricedServer faulty(s_master->path(), {"--fault", "share-history:S003=500", "--fault",
-                                           "share-history:S010=truncate", "--fault", "share-history:S020=reset",
-                                           "--fault", "constituents=500,after:1"});
+    PricedServer faulty(s_master->path(),
+                        {"--fault", "share-history:S003=500", "--fault", "share-history:S010=truncate", "--fault",
+                         "share-history:S020=reset", "--fault", "constituents=500,after:1"});
     makeData(faulty, {"ALD"});
     const MarketSlot before = slotOf("ALD");
     ASSERT_EQ(run(faulty), PriceRunEnd::Finished);
