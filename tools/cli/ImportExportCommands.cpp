@@ -37,6 +37,8 @@ int importCommand(Context& ctx, const std::vector<std::string>& words)
 
     for (int slot : result.changedSlots) {
         const MarketSlot& s = store.slots[size_t(slot)];
+        if (s.modified)
+            continue; // its save failed: only what was saved is reported
         ctx.out << store.marketFileCode(slot) << '\t' << s.shareCount() << '\t' << s.days.size() << '\n';
     }
     return ctx.prompts.errorCount > errorsBefore ? 1 : 0;

@@ -1,29 +1,17 @@
 #include "importexport/CsvText.h"
 
+#include "common/RegularFile.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 
 namespace trendmill {
 
 bool readWholeFile(const std::filesystem::path& file, std::string& out)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        return false;
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0)
-        return false;
-    out.resize(size_t(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(out.data(), size))
-        return false;
-    return true;
+    return readRegularFile(file, UINT64_MAX, out) == FileReadStatus::Ok;
 }
 
 bool looksLikeText(std::string_view bytes)

@@ -35,7 +35,8 @@ class LineReader {
     size_t m_pos = 0;
 };
 
-// The whole file as bytes. False when it cannot be opened or read.
+// The whole file as bytes. False when it is not a regular file (a FIFO is
+// never waited for) or cannot be opened or read.
 bool readWholeFile(const std::filesystem::path& file, std::string& out);
 
 // Text files only: no NUL byte anywhere.

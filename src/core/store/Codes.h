@@ -12,7 +12,7 @@ constexpr int kCodeWidth = 9;
 std::string padCode(std::string_view text);
 
 // A market code names files in the data folder; refuse anything that could
-// step outside it or that no file name can hold.
+// step outside it or that no file name can hold, and a blank code.
 bool isSafeMarketCode(std::string_view code);
 
 } // namespace trendmill

@@ -16,6 +16,12 @@ CivilDate decodeDayDate(DayDate value)
     return {value / 512 + 1900, (value >> 5) & 15, value & 31};
 }
 
+bool isRealDayDate(DayDate value)
+{
+    const CivilDate d = decodeDayDate(value);
+    return d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= daysInMonth(d.year, d.month);
+}
+
 std::string formatDayDate(DayDate value)
 {
     static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";

@@ -17,6 +17,8 @@ inline DayDate encodeDayDate(const CivilDate& d)
     return encodeDayDate(d.day, d.month, d.year);
 }
 CivilDate decodeDayDate(DayDate value);
+// A day date that is a date of the calendar: month 1-12, a day the month has.
+bool isRealDayDate(DayDate value);
 
 // "5-Mar-07"
 std::string formatDayDate(DayDate value);

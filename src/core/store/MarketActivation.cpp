@@ -1,13 +1,12 @@
 #include "store/MarketActivation.h"
 
+#include "common/RegularFile.h"
 #include "common/Text.h"
 #include "platform/posix/FileMark.h"
 #include "store/MarketsList.h"
 #include "store/PriceFile.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace trendmill {
 
@@ -15,21 +14,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> readWholeFile(const fs::path& file, bool& ok)
-{
-    std::ifstream in(file, std::ios::binary);
-    ok = bool(in);
-    if (!ok)
-        return {};
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ok = !in.bad();
-    return bytes;
-}
+// A markets list holds at most 65535 bytes of text; its compressed form is
+// never near this size.
+constexpr uint64_t kMaxMarketsListFile = 1 << 20;
 
 bool fileExists(const fs::path& p)
 {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
+    return isRegularFile(p);
 }
 
 void removeFile(const fs::path& p)
@@ -70,11 +61,10 @@ void processMarketsFile(MarketStore& store, const fs::path& dataDir, Prompts& pr
 
     const fs::path listFile = dataDir / kMarketsListFile;
     if (fileExists(listFile)) {
-        bool ok = false;
-        std::vector<uint8_t> bytes = readWholeFile(listFile, ok);
+        std::vector<uint8_t> bytes;
         std::optional<std::string> text;
         std::optional<MarketsList> list;
-        if (ok)
+        if (readRegularFile(listFile, kMaxMarketsListFile, bytes) == FileReadStatus::Ok)
             text = inflateMarketsList(bytes);
         if (text)
             list = parseMarketsList(*text);
@@ -90,6 +80,8 @@ void processMarketsFile(MarketStore& store, const fs::path& dataDir, Prompts& pr
     }
 
     store.resizeSlots(0);
+    // A save cut short by a kill is finished or undone before any price file is read.
+    recoverInterruptedSaves(dataDir);
 
     if (store.known.empty()) {
         store.groupServers.assign(1, std::string());

@@ -1,10 +1,12 @@
 #include "store/PriceFile.h"
 
+#include "common/RegularFile.h"
+#include "common/Text.h"
+#include "store/Codes.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace trendmill {
 
@@ -36,16 +38,18 @@ template <typename T> void appendRaw(std::vector<uint8_t>& b, const T* data, siz
 
 static_assert(sizeof(float) == 4 && sizeof(DayDate) == 2, "price files hold 4-byte floats and 2-byte days");
 
-// Reads from a file descriptor through a buffer; large blocks go straight to
-// their destination. Never reads past `size`.
+// Reads a regular file through a buffer; large blocks go straight to their
+// destination. Never reads past the size the file had when it was opened.
 class BlockReader {
   public:
-    BlockReader(int fd, uint64_t size) : m_fd(fd), m_left(size) {}
+    explicit BlockReader(RegularFile& file) : m_file(file) {}
 
-    uint64_t left() const { return m_left + (m_end - m_pos); }
+    uint64_t left() const { return m_file.left() + (m_end - m_pos); }
 
     bool read(void* dst, size_t n)
     {
+        if (n == 0)
+            return true;
         auto* out = static_cast<uint8_t*>(dst);
         size_t have = m_end - m_pos;
         if (have) {
@@ -58,7 +62,7 @@ class BlockReader {
         if (n == 0)
             return true;
         if (n >= sizeof m_buf)
-            return raw(out, n);
+            return m_file.readExact(out, n);
         if (!fill())
             return false;
         if (size_t(m_end - m_pos) < n)
@@ -69,47 +73,43 @@ class BlockReader {
     }
 
   private:
-    bool raw(uint8_t* out, size_t n)
-    {
-        if (n > m_left)
-            return false;
-        while (n) {
-            ssize_t got = ::read(m_fd, out, n);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            out += got;
-            n -= size_t(got);
-            m_left -= uint64_t(got);
-        }
-        return true;
-    }
-
     bool fill()
     {
         size_t want = sizeof m_buf;
-        if (want > m_left)
-            want = size_t(m_left);
+        if (want > m_file.left())
+            want = size_t(m_file.left());
         m_pos = 0;
         m_end = 0;
-        if (!raw(m_buf, want))
+        if (!m_file.readExact(m_buf, want))
             return false;
         m_end = want;
         return true;
     }
 
-    int m_fd;
-    uint64_t m_left;
+    RegularFile& m_file;
     uint8_t m_buf[64 * 1024];
     size_t m_pos = 0;
     size_t m_end = 0;
 };
 
-bool sizesConsistent(uint16_t n, uint16_t d, uint16_t m)
+bool sizesConsistent(uint16_t n, uint16_t d)
 {
-    (void)m;
     return n == 0 ? d == 0 : d < n;
+}
+
+// The market's trading days: dates of the calendar, each later than the one before.
+bool daysValid(const DayDate* days, size_t m)
+{
+    for (size_t i = 0; i < m; ++i)
+        if (!isRealDayDate(days[i]) || (i > 0 && days[i] <= days[i - 1]))
+            return false;
+    return true;
+}
+
+void copyBytes(void* dst, const uint8_t* src, size_t n)
+{
+    if (n > 0)
+        std::memcpy(dst, src, n);
 }
 
 } // namespace
@@ -142,7 +142,7 @@ bool decodePriceFile(std::span<const uint8_t> bytes, MarketSlot& out)
     uint16_t n = get16(p), d = get16(p + 2), m = get16(p + 4);
     p += 6;
     left -= 6;
-    if (!sizesConsistent(n, d, m))
+    if (!sizesConsistent(n, d))
         return false;
     size_t codeBytes = size_t(n) * kCodeWidth;
     if (left < codeBytes + 2 * size_t(m))
@@ -152,7 +152,9 @@ bool decodePriceFile(std::span<const uint8_t> bytes, MarketSlot& out)
     p += codeBytes;
     left -= codeBytes;
     tmp.days.resize(m);
-    std::memcpy(tmp.days.data(), p, 2 * size_t(m));
+    copyBytes(tmp.days.data(), p, 2 * size_t(m));
+    if (!daysValid(tmp.days.data(), m))
+        return false;
     p += 2 * size_t(m);
     left -= 2 * size_t(m);
     tmp.series.resize(n);
@@ -165,7 +167,7 @@ bool decodePriceFile(std::span<const uint8_t> bytes, MarketSlot& out)
         if (len > m || left < 4 * size_t(len))
             return false;
         s.resize(len);
-        std::memcpy(s.data(), p, 4 * size_t(len));
+        copyBytes(s.data(), p, 4 * size_t(len));
         p += 4 * size_t(len);
         left -= 4 * size_t(len);
     }
@@ -181,22 +183,17 @@ bool decodePriceFile(std::span<const uint8_t> bytes, MarketSlot& out)
 
 bool readPriceFile(const fs::path& file, MarketSlot& out)
 {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    RegularFile f;
+    if (f.open(file) != FileReadStatus::Ok)
         return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    BlockReader in(fd, uint64_t(st.st_size));
+    BlockReader in(f);
     MarketSlot tmp;
     bool ok = [&] {
         uint8_t head[6];
         if (!in.read(head, 6))
             return false;
         uint16_t n = get16(head), d = get16(head + 2), m = get16(head + 4);
-        if (!sizesConsistent(n, d, m))
+        if (!sizesConsistent(n, d))
             return false;
         size_t codeBytes = size_t(n) * kCodeWidth;
         if (in.left() < codeBytes + 2 * size_t(m) + 2 * size_t(n))
@@ -204,6 +201,8 @@ bool readPriceFile(const fs::path& file, MarketSlot& out)
         tmp.codes.resize(codeBytes);
         tmp.days.resize(m);
         if (!in.read(tmp.codes.data(), codeBytes) || !in.read(tmp.days.data(), 2 * size_t(m)))
+            return false;
+        if (!daysValid(tmp.days.data(), m))
             return false;
         tmp.series.resize(n);
         for (auto& s : tmp.series) {
@@ -220,7 +219,6 @@ bool readPriceFile(const fs::path& file, MarketSlot& out)
         tmp.delisted = d;
         return in.left() == 0;
     }();
-    ::close(fd);
     if (!ok)
         return false;
     out.codes = std::move(tmp.codes);
@@ -243,108 +241,86 @@ bool getPricesFile(MarketStore& store, const fs::path& dataDir, const std::strin
     return true;
 }
 
-namespace {
-
-std::string describe(const fs::path& file, int err)
+GenerationNames priceFileNames(const fs::path& dataDir, const std::string& code)
 {
-    return "Could not save " + file.filename().string() + ": " + std::strerror(err) + ".";
+    return {priceFilePath(dataDir, code, PriceFileKind::Current), priceFilePath(dataDir, code, PriceFileKind::Backup),
+            dataDir / (code + ".tmp")};
 }
 
-bool writeAll(int fd, const uint8_t* p, size_t n)
+namespace {
+
+// Writes the slot block by block.
+bool writeSlot(FileSink& out, const MarketSlot& slot)
 {
-    while (n) {
-        ssize_t put = ::write(fd, p, n);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
+    uint8_t head[6] = {uint8_t(slot.shareCount() & 0xff), uint8_t(slot.shareCount() >> 8),
+                       uint8_t(slot.delisted & 0xff),     uint8_t(slot.delisted >> 8),
+                       uint8_t(slot.days.size() & 0xff),  uint8_t(slot.days.size() >> 8)};
+    if (!out.write(head, 6) || !out.write(slot.codes.data(), slot.codes.size()) ||
+        !out.write(slot.days.data(), 2 * slot.days.size()))
+        return false;
+    for (const auto& s : slot.series) {
+        uint8_t lb[2] = {uint8_t(s.size() & 0xff), uint8_t(s.size() >> 8)};
+        if (!out.write(lb, 2) || !out.write(s.data(), 4 * s.size()))
             return false;
-        p += put;
-        n -= size_t(put);
     }
     return true;
 }
 
-// Writes the slot block by block through a buffer.
-bool writeSlot(int fd, const MarketSlot& slot)
+// Why the slot cannot be written as a price file that reads back, or nothing.
+const char* unwritable(const MarketSlot& s)
 {
-    std::vector<uint8_t> buf;
-    buf.reserve(256 * 1024);
-    auto flush = [&] {
-        bool ok = writeAll(fd, buf.data(), buf.size());
-        buf.clear();
-        return ok;
-    };
-    auto add = [&](const void* data, size_t n) {
-        if (buf.size() + n > buf.capacity() && !flush())
-            return false;
-        if (n >= buf.capacity())
-            return writeAll(fd, static_cast<const uint8_t*>(data), n);
-        const auto* p = static_cast<const uint8_t*>(data);
-        buf.insert(buf.end(), p, p + n);
-        return true;
-    };
-    uint8_t head[6] = {uint8_t(slot.shareCount() & 0xff), uint8_t(slot.shareCount() >> 8),
-                       uint8_t(slot.delisted & 0xff),     uint8_t(slot.delisted >> 8),
-                       uint8_t(slot.days.size() & 0xff),  uint8_t(slot.days.size() >> 8)};
-    if (!add(head, 6) || !add(slot.codes.data(), slot.codes.size()) || !add(slot.days.data(), 2 * slot.days.size()))
-        return false;
-    for (const auto& s : slot.series) {
-        uint8_t lb[2] = {uint8_t(s.size() & 0xff), uint8_t(s.size() >> 8)};
-        if (!add(lb, 2) || !add(s.data(), 4 * s.size()))
-            return false;
-    }
-    return flush();
+    if (s.codes.size() % kCodeWidth != 0 || s.shareCount() > 65535 || s.days.size() > 65535 ||
+        s.series.size() != size_t(s.shareCount()))
+        return "the market is too large";
+    if (!sizesConsistent(uint16_t(s.shareCount()), s.delisted))
+        return "its delisted block is larger than its shares";
+    for (const auto& series : s.series)
+        if (series.size() > s.days.size())
+            return "a series is longer than the day list";
+    if (!daysValid(s.days.data(), s.days.size()))
+        return "its days are not dates in ascending order";
+    return nullptr;
 }
 
 } // namespace
 
-SaveResult savePriceFile(MarketStore& store, const fs::path& dataDir, const std::string& code, int slot)
+SaveResult savePriceFile(MarketStore& store, const fs::path& dataDir, const std::string& code, int slot,
+                         const GenerationHook& hook)
 {
     MarketSlot& s = store.slots[size_t(slot)];
-    const fs::path current = priceFilePath(dataDir, code, PriceFileKind::Current);
-    const fs::path backup = priceFilePath(dataDir, code, PriceFileKind::Backup);
-    const fs::path temp = dataDir / (code + ".tmp");
-
-    if (s.shareCount() > 65535 || s.days.size() > 65535 || s.series.size() != size_t(s.shareCount()))
-        return {false, "Could not save " + current.filename().string() + ": the market is too large."};
-    for (const auto& series : s.series)
-        if (series.size() > s.days.size())
-            return {false, "Could not save " + current.filename().string() + ": a series is longer than the day list."};
-
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return {false, describe(current, errno)};
-    bool ok = writeSlot(fd, s);
-    int err = errno;
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return {false, describe(current, err ? err : EIO)};
-    }
-    // The new generation is safe on disk: move the generations along.
-    if (::unlink(backup.c_str()) != 0 && errno != ENOENT) {
-        err = errno;
-        ::unlink(temp.c_str());
-        return {false, describe(backup, err)};
-    }
-    if (::rename(current.c_str(), backup.c_str()) != 0 && errno != ENOENT) {
-        err = errno;
-        ::unlink(temp.c_str());
-        return {false, describe(current, err)};
-    }
-    if (::rename(temp.c_str(), current.c_str()) != 0) {
-        err = errno;
-        return {false, describe(current, err)};
-    }
+    const GenerationNames names = priceFileNames(dataDir, code);
+    const std::string fileName = names.current.filename().string();
+    if (const char* why = unwritable(s))
+        return {false, "Could not save " + fileName + ": " + why + "."};
+    const GenerationResult r = writeGenerations(
+        names, [&](FileSink& out) { return writeSlot(out, s); }, hook);
+    if (!r.ok)
+        return {false, "Could not save " + fileName + ": " + std::strerror(r.error) + "."};
     s.modified = false;
     return {};
+}
+
+void recoverInterruptedSaves(const fs::path& dataDir)
+{
+    // A save cut short leaves "<code>.tmp" and perhaps "<code>.mkt.prev".
+    std::vector<std::string> codes;
+    std::error_code ec;
+    for (fs::directory_iterator it(dataDir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        for (const char* ending : {".tmp", ".mkt.prev"})
+            if (endsWith(name, ending))
+                codes.push_back(name.substr(0, name.size() - std::strlen(ending)));
+    }
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    for (const std::string& code : codes) {
+        if (code.size() > size_t(kCodeWidth) || !isSafeMarketCode(code))
+            continue;
+        recoverGenerations(priceFileNames(dataDir, code), [](const fs::path& file) {
+            MarketSlot scratch;
+            return readPriceFile(file, scratch);
+        });
+    }
 }
 
 } // namespace trendmill

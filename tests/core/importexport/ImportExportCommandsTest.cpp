@@ -81,6 +81,17 @@ TEST_F(ImportExportCommands, ErrorsGoToStderrWithTheProgramsWords)
               "Could not export prices. Please check that the target file is not already open.\n");
 }
 
+TEST_F(ImportExportCommands, OnlyTheMarketsThatWereSavedAreNamed)
+{
+    // ABC cannot be saved (a folder holds its temporary name); CAL can.
+    fs::create_directory(dir / "data" / "ABC.tmp");
+    CliRun r = cli("import --into CAL " + write("CAL_20261211.csv", "NOSUCH,x,3,1\n") + " " + fixture("ABC.csv"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "CAL\t81\t2208\n");
+    EXPECT_EQ(r.err, "Could not save ABC.mkt: Is a directory.\n");
+    EXPECT_FALSE(fs::exists(dir / "data" / "ABC.mkt"));
+}
+
 TEST_F(ImportExportCommands, ExportWritesThePartsAndPrintsTheirNames)
 {
     const fs::path first = dir / "ALD (1).csv";

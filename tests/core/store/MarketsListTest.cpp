@@ -71,6 +71,8 @@ TEST(MarketsList, RefusesMalformedText)
         {"empty line without server", crlf(withMarkets(header(), {"AAA,A", ""}))},
         {"text after the last line end", crlf(withMarkets(header(), {"AAA,A"})) + "BBB,B"},
         {"unsafe code", crlf(withMarkets(header(), {"../x,Evil"}))},
+        {"blank code", crlf(withMarkets(header(), {" ,Blank"}))},
+        {"empty code", crlf(withMarkets(header(), {",Empty"}))},
         {"bad closing time", crlf(withMarkets(header(), {"08x0North", "AAA,A"}))},
     };
     for (const auto& c : cases)

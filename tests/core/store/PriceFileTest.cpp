@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 
@@ -77,6 +78,20 @@ TEST(PriceFile, RefusesDamagedFilesAndLeavesTheSlotAlone)
     auto bigD = good;
     bigD[2] = 2; // D must stay below N
     cases.push_back({"delisted block past the shares", bigD});
+    // The day list must be dates of the calendar, each after the one before.
+    auto setDay = [&](const char* what, int index, DayDate day) {
+        auto b = good;
+        b[6 + 18 + 2 * size_t(index)] = uint8_t(day & 0xff);
+        b[6 + 18 + 2 * size_t(index) + 1] = uint8_t(day >> 8);
+        cases.push_back({what, b});
+    };
+    setDay("days in descending order", 0, encodeDayDate(4, 1, 2020));
+    setDay("the same day twice", 1, encodeDayDate(2, 1, 2020));
+    setDay("month 15", 1, encodeDayDate(31, 15, 2027));
+    setDay("month 0", 1, encodeDayDate(3, 0, 2021));
+    setDay("day 0", 1, encodeDayDate(0, 2, 2020));
+    setDay("30 February", 1, encodeDayDate(30, 2, 2020));
+    setDay("the day date 0", 0, 0);
 
     test::TempDir dir;
     for (const auto& c : cases) {
@@ -88,6 +103,12 @@ TEST(PriceFile, RefusesDamagedFilesAndLeavesTheSlotAlone)
         EXPECT_FALSE(readPriceFile(dir / "X.mkt", s)) << c.what;
         EXPECT_EQ(s.codes, "untouched") << c.what;
     }
+    // 29 February of a leap year is a day like any other.
+    auto leap = good;
+    leap[6 + 18 + 2] = uint8_t(encodeDayDate(29, 2, 2020) & 0xff);
+    leap[6 + 18 + 3] = uint8_t(encodeDayDate(29, 2, 2020) >> 8);
+    MarketSlot fine;
+    EXPECT_TRUE(decodePriceFile(leap, fine));
     // Zero lengths everywhere are fine.
     MarketSlot zero;
     zero.codes = padCode("^Z") + padCode("A");
@@ -142,6 +163,33 @@ TEST_F(SaveAndUndo, AFailedWriteChangesNothingOnDiskAndIsReported)
     EXPECT_TRUE(store.slots[0].modified);
     EXPECT_EQ(fileBytes(dir / "AB.mkt"), before);
     EXPECT_FALSE(exists("AB.bak"));
+}
+
+TEST_F(SaveAndUndo, AMarketThatWouldNotReadBackIsNotWritten)
+{
+    ASSERT_TRUE(savePriceFile(store, dir.path(), "AB", 0).ok);
+    const auto before = fileBytes(dir / "AB.mkt");
+    struct Row {
+        const char* why;
+        std::function<void(MarketSlot&)> spoil;
+    } rows[] = {
+        {"its days are not dates in ascending order", [](MarketSlot& s) { std::swap(s.days[0], s.days[1]); }},
+        {"its days are not dates in ascending order", [](MarketSlot& s) { s.days[1] = encodeDayDate(3, 13, 2020); }},
+        {"its delisted block is larger than its shares", [](MarketSlot& s) { s.delisted = 2; }},
+        {"a series is longer than the day list", [](MarketSlot& s) { s.series[1].assign(3, 1.0f); }},
+    };
+    for (const Row& r : rows) {
+        MarketSlot& s = store.slots[0];
+        s = twoShareSlot();
+        s.key = 0;
+        s.modified = true;
+        r.spoil(s);
+        const SaveResult saved = savePriceFile(store, dir.path(), "AB", 0);
+        EXPECT_FALSE(saved.ok) << r.why;
+        EXPECT_EQ(saved.error, std::string("Could not save AB.mkt: ") + r.why + ".");
+        EXPECT_TRUE(s.modified);
+        EXPECT_EQ(fileBytes(dir / "AB.mkt"), before) << r.why;
+    }
 }
 
 TEST_F(SaveAndUndo, LoadingTheBackupMarksTheMarketModified)
