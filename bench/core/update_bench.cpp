@@ -18,8 +18,8 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -108,8 +108,8 @@ fs::path dataFolder()
         fs::create_directories(d);
         std::ifstream in(bench::smallDataFolder() / "indices.lst", std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::optional<std::string> text = inflateMarketsList(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        const std::optional<std::string> text =
+            inflateMarketsList(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
         const std::optional<std::vector<uint8_t>> list =
             compressMarketsList(replaceAll(text.value_or(""), "127.0.0.1:8431", server().hostPort));
         std::ofstream out(d / "indices.lst", std::ios::binary);
@@ -168,7 +168,8 @@ void download(benchmark::State& state)
 
         NoProgress progress;
         HttpChannels channels([] { return std::make_unique<CurlHttpClient>(); }, progress);
-        TGetPrices run(setup, owner, [](const std::function<void()>& work) { work(); }, channels, progress);
+        TGetPrices run(
+            setup, owner, [](const std::function<void()>& work) { work(); }, channels, progress);
         run.execute();
 
         state.PauseTiming();

@@ -1,14 +1,12 @@
 #include "acquisition/MarketsListUpdate.h"
 
+#include "common/FileGenerations.h"
 #include "common/Prompts.h"
 #include "common/Text.h"
 #include "store/MarketActivation.h"
 #include "store/MarketStore.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace trendmill {
 
@@ -25,51 +23,6 @@ std::optional<MarketsList> checkMarketsListFile(std::string_view bytes)
         return std::nullopt;
     return list;
 }
-
-namespace {
-
-// Writes `bytes` under `temp`, flushes it and renames it over `target`, then
-// flushes the folder. On failure the temporary file is removed; errno is returned.
-int replaceFile(const fs::path& temp, const fs::path& target, std::string_view bytes)
-{
-    std::error_code ec;
-    fs::remove(temp, ec);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        return errno;
-    int error = 0;
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0 && error == 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            error = n < 0 ? errno : EIO;
-        else {
-            p += n;
-            left -= size_t(n);
-        }
-    }
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        fs::remove(temp, ec);
-        return error;
-    }
-    const int dir = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return 0;
-}
-
-} // namespace
 
 void adoptMarketsList(MarketStore& store, const fs::path& dataDir, const MarketsList& list)
 {
@@ -119,9 +72,12 @@ ListInstall installMarketsList(MarketStore& store, const fs::path& dataDir, std:
         prompts.showError("The markets list sent by the price server is damaged and was not installed.");
         return ListInstall::Damaged;
     }
-    const int error = replaceFile(dataDir / kNewMarketsListFile, dataDir / kMarketsListFile, bytes);
-    if (error != 0) {
-        prompts.showError(std::string("The new markets list could not be written: ") + std::strerror(error) + ".");
+    const GenerationResult written =
+        writeGenerations(marketsListNames(dataDir),
+                         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    if (!written.ok) {
+        prompts.showError(std::string("The new markets list could not be written: ") + std::strerror(written.error) +
+                          ".");
         return ListInstall::WriteFailed;
     }
     adoptMarketsList(store, dataDir, *list);

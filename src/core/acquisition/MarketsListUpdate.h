@@ -11,9 +11,6 @@ namespace trendmill {
 class MarketStore;
 class Prompts;
 
-// The name a new markets list is written under before it replaces "indices.lst".
-inline constexpr const char* kNewMarketsListFile = "newIndices.lst";
-
 // A markets list file as the price server sent it, checked: it inflates, it
 // parses and its codes are safe file names. Nothing when it is not usable.
 std::optional<MarketsList> checkMarketsListFile(std::string_view bytes);

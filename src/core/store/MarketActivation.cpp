@@ -52,8 +52,22 @@ std::vector<std::string> priceFileCodes(const fs::path& dataDir)
     return codes;
 }
 
+GenerationNames marketsListNames(const fs::path& dataDir)
+{
+    return {dataDir / kMarketsListFile, fs::path(), dataDir / kNewMarketsListFile};
+}
+
 void processMarketsFile(MarketStore& store, const fs::path& dataDir, Prompts& prompts)
 {
+    // A new markets list whose installation was cut short is finished, or removed.
+    recoverGenerations(marketsListNames(dataDir), [](const fs::path& file) {
+        std::vector<uint8_t> bytes;
+        if (readRegularFile(file, kMaxMarketsListFile, bytes) != FileReadStatus::Ok)
+            return false;
+        const std::optional<std::string> text = inflateMarketsList(bytes);
+        return text && parseMarketsList(*text);
+    });
+
     store.known.clear();
     store.groupServers.clear();
     store.closingTimes.clear();

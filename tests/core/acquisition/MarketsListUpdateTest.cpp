@@ -135,6 +135,24 @@ TEST_F(NewMarketsList, ABadListIsNotInstalled)
     }
 }
 
+TEST_F(NewMarketsList, AnInstallCutShortIsFinishedOrUndoneAtTheNextStart)
+{
+    // A whole new list left under its temporary name goes in; a torn one goes.
+    const std::string whole = listFile({"ZZZ,Zed"});
+    writeFile(dir / kNewMarketsListFile, whole);
+    MarketStore next;
+    processMarketsFile(next, dir.path(), prompts);
+    EXPECT_EQ(readFile(dir / "indices.lst"), whole);
+    EXPECT_FALSE(fs::exists(dir / kNewMarketsListFile));
+    EXPECT_EQ(next.known[0].code, padCode("ZZZ"));
+
+    writeFile(dir / kNewMarketsListFile, whole.substr(0, whole.size() / 2));
+    MarketStore again;
+    processMarketsFile(again, dir.path(), prompts);
+    EXPECT_EQ(readFile(dir / "indices.lst"), whole);
+    EXPECT_FALSE(fs::exists(dir / kNewMarketsListFile));
+}
+
 TEST(AccountNumber, MadeOnceAndKeptInTheSettingsFile)
 {
     const std::string made = makeAccountNumber();
