@@ -1,5 +1,6 @@
 #include "acquisition/MarketsListUpdate.h"
 
+#include "UpdateFixture.h"
 #include "common/ScriptedPrompts.h"
 #include "common/Text.h"
 #include "settings/AccountNumber.h"
@@ -15,18 +16,6 @@ namespace trendmill {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string listFile(const std::vector<std::string>& markets)
-{
-    std::string text;
-    for (const char* h : {"P", "/h", "hh", "gh", "/q", "/c", "qh", "qs", "cs", "&p=", "50", "/f", "/g"})
-        text += std::string(h) + "\r\n";
-    text += "0830Group\r\n";
-    for (const auto& m : markets)
-        text += m + "\r\n";
-    const std::vector<uint8_t> bytes = *compressMarketsList(text);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 std::string readFile(const fs::path& p)
 {
@@ -61,7 +50,7 @@ class NewMarketsList : public testing::Test {
     // and holds a first download in memory; AAA has unsaved new prices.
     void SetUp() override
     {
-        writeFile(dir / "indices.lst", listFile({"AAA,Alpha", "BBB,Beta"}));
+        writeFile(dir / "indices.lst", test::marketsListBytes({"AAA,Alpha", "BBB,Beta"}));
         const auto aaa = encodePriceFile(market("AAA", {1}));
         const auto ccc = encodePriceFile(market("CCC", {3}));
         writeFile(dir / "AAA.mkt", std::string(aaa.begin(), aaa.end()));
@@ -86,7 +75,7 @@ class NewMarketsList : public testing::Test {
 
 TEST_F(NewMarketsList, LoadedMarketsKeepTheirPricesUnderTheirNewKeys)
 {
-    const std::string bytes = listFile({"DDD,Delta", "BBB,Beta", "AAA,Alpha"});
+    const std::string bytes = test::marketsListBytes({"DDD,Delta", "BBB,Beta", "AAA,Alpha"});
     ASSERT_EQ(installMarketsList(store, dir.path(), bytes, prompts), ListInstall::Installed);
     EXPECT_TRUE(prompts.errors.empty());
     EXPECT_EQ(readFile(dir / "indices.lst"), bytes);
@@ -110,7 +99,8 @@ TEST_F(NewMarketsList, LoadedMarketsKeepTheirPricesUnderTheirNewKeys)
 
 TEST_F(NewMarketsList, AMarketTheNewListLacksStaysKnownByItsCode)
 {
-    ASSERT_EQ(installMarketsList(store, dir.path(), listFile({"AAA,Alpha"}), prompts), ListInstall::Installed);
+    ASSERT_EQ(installMarketsList(store, dir.path(), test::marketsListBytes({"AAA,Alpha"}), prompts),
+              ListInstall::Installed);
     // CCC from its price file, BBB from its slot (it has no file yet).
     ASSERT_EQ(store.known.size(), 3u);
     EXPECT_EQ(store.known[2].code, padCode("BBB"));
@@ -122,8 +112,8 @@ TEST_F(NewMarketsList, AMarketTheNewListLacksStaysKnownByItsCode)
 TEST_F(NewMarketsList, ABadListIsNotInstalled)
 {
     const std::string before = readFile(dir / "indices.lst");
-    const std::string bad[] = {std::string("\x00\x10garbage", 9), listFile({"../XX,Escape"}), listFile({}),
-                               listFile({"AAA,Alpha"}).substr(0, 20)};
+    const std::string bad[] = {std::string("\x00\x10garbage", 9), test::marketsListBytes({"../XX,Escape"}),
+                               test::marketsListBytes({}), test::marketsListBytes({"AAA,Alpha"}).substr(0, 20)};
     for (const std::string& bytes : bad) {
         prompts.errors.clear();
         EXPECT_EQ(installMarketsList(store, dir.path(), bytes, prompts), ListInstall::Damaged);
@@ -138,7 +128,7 @@ TEST_F(NewMarketsList, ABadListIsNotInstalled)
 TEST_F(NewMarketsList, AnInstallCutShortIsFinishedOrUndoneAtTheNextStart)
 {
     // A whole new list left under its temporary name goes in; a torn one goes.
-    const std::string whole = listFile({"ZZZ,Zed"});
+    const std::string whole = test::marketsListBytes({"ZZZ,Zed"});
     writeFile(dir / kNewMarketsListFile, whole);
     MarketStore next;
     processMarketsFile(next, dir.path(), prompts);

@@ -38,18 +38,6 @@ struct RecordingOwner : PriceRunOwner {
 const std::string kOpening = "http://srv/getPrices431.php?t=7&m=000000";
 const std::string kLocator = "http://loc/source.htm";
 
-std::string listBytes(const std::vector<std::string>& markets)
-{
-    std::string text;
-    for (const char* h : {"IX:", "", "h/", "gh/", "", "c/", "q/", "", "", "&p=", "50", "f/", "g/"})
-        text += std::string(h) + "\r\n";
-    text += "1630Group\r\n";
-    for (const auto& m : markets)
-        text += m + "\r\n";
-    const auto bytes = *compressMarketsList(text);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 class PriceRun : public testing::Test {
   protected:
     TempDir dir;
@@ -172,7 +160,7 @@ TEST_F(PriceRun, CouldNotConnectTouchesNoMarket)
 
 TEST_F(PriceRun, ANewMarketsListIsInstalledAfterThePrices)
 {
-    services.answer(kOpening, listBytes({"BRW,Brenwick", "ALD,Aldmoor", "NEW,New one"}));
+    services.answer(kOpening, marketsListBytes({"BRW,Brenwick", "ALD,Aldmoor", "NEW,New one"}));
     aldUpdates();
     ASSERT_EQ(run(), PriceRunEnd::Finished);
     EXPECT_EQ(owner.listInstalls, 1);
@@ -188,7 +176,7 @@ TEST_F(PriceRun, ANewMarketsListIsInstalledAfterThePrices)
 
 TEST_F(PriceRun, ACancelLeavesTheMarketInProgressAsItWas)
 {
-    services.answer(kOpening, listBytes({"ALD,Aldmoor"}));
+    services.answer(kOpening, marketsListBytes({"ALD,Aldmoor"}));
     aldUpdates();
     owner.market.slots[1].series[1] = {99}; // an unsaved edit in BRW
     services.answer("http://q/IX:BRW", "1234.5,3/14/2008,4:35pm\n");

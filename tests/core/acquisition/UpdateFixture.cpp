@@ -1,5 +1,7 @@
 #include "UpdateFixture.h"
 
+#include "store/MarketsList.h"
+
 #include <cstdio>
 
 namespace trendmill::test {
@@ -60,6 +62,18 @@ MarketsListHeader testHeader()
     h.fundamentalsPath = "f/";
     h.groupPath = "g/";
     return h;
+}
+
+std::string marketsListBytes(const std::vector<std::string>& markets)
+{
+    std::string text;
+    for (const char* h : {"IX:", "", "h/", "gh/", "", "c/", "q/", "", "", "&p=", "50", "f/", "g/"})
+        text += std::string(h) + "\r\n";
+    text += "1630Group\r\n";
+    for (const auto& m : markets)
+        text += m + "\r\n";
+    const std::vector<uint8_t> bytes = compressMarketsList(text).value();
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::string historyAnswer(const std::vector<std::pair<std::string, float>>& newestFirst)

@@ -58,6 +58,10 @@ struct RecordedEvents : MarketUpdateEvents {
 // The header of the markets list the tests use: short hosts, so that URLs read easily.
 MarketsListHeader testHeader();
 
+// A markets list file (as bytes) with the header of testHeader(), one group
+// closing at 16:30 and the given market lines ("CODE,Name").
+std::string marketsListBytes(const std::vector<std::string>& markets);
+
 // A history answer: the header, then "yyyy-mm-dd" and Adj Close pairs newest
 // first (Close is the price plus one).
 std::string historyAnswer(const std::vector<std::pair<std::string, float>>& newestFirst);
