@@ -12,11 +12,11 @@
 #include "app/screening/MoversPage.h"
 #include "app/shell/TForm1.h"
 #include "app/store/DelistedPage.h"
-#include "common/ScriptedPrompts.h"
 #include "screening/Crossings.h"
 #include "screening/HighsLows.h"
 #include "screening/Movers.h"
 #include "screening/ShareLists.h"
+#include "support/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,9 +4,9 @@
 //
 //   build/import_bench
 #include "BenchReport.h"
-#include "common/ScriptedPrompts.h"
 #include "importexport/CsvText.h"
 #include "importexport/PriceImport.h"
+#include "support/ScriptedPrompts.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -6,12 +6,12 @@
 //                                 TRENDMILL_BENCH_DATA=DIR keeps it elsewhere)
 #include "BenchData.h"
 #include "BenchReport.h"
-#include "common/ScriptedPrompts.h"
 #include "screening/Crossings.h"
 #include "screening/HighsLows.h"
 #include "screening/Movers.h"
 #include "screening/ShareLists.h"
 #include "store/MarketActivation.h"
+#include "support/ScriptedPrompts.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -4,9 +4,9 @@
 //   build/store_bench            (makes build/bench-data/large on first use)
 #include "BenchData.h"
 #include "BenchReport.h"
-#include "common/ScriptedPrompts.h"
 #include "store/MarketActivation.h"
 #include "store/PriceFile.h"
+#include "support/ScriptedPrompts.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

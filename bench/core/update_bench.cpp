@@ -9,11 +9,11 @@
 #include "BenchReport.h"
 #include "acquisition/HttpChannels.h"
 #include "acquisition/TGetPrices.h"
-#include "common/ScriptedPrompts.h"
 #include "common/Text.h"
 #include "platform/curl/CurlHttpClient.h"
 #include "store/MarketActivation.h"
 #include "store/MarketsList.h"
+#include "support/ScriptedPrompts.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>

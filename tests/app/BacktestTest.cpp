@@ -7,7 +7,7 @@
 #include "backtest/ReportText.h"
 #include "backtest/ResultMatrix.h"
 #include "charting/GraphModel.h"
-#include "common/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "app/shell/TForm1.h"
 #include "common/Clock.h"
-#include "common/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 #include <QSettings>

@@ -1,14 +1,16 @@
 #include "app/backtest/BacktestPage.h"
 
-#include "app/backtest/OptimiserRun.h"
 #include "app/backtest/ResultMapPicture.h"
 #include "app/charting/GraphView.h"
 #include "app/shell/ClickGate.h"
+#include "app/shell/GuiExecutor.h"
 #include "app/shell/LayoutBuilder.h"
+#include "app/shell/Locale.h"
 #include "app/shell/ResizeRules.h"
 #include "app/shell/TForm1.h"
 #include "backtest/BacktestEngine.h"
 #include "backtest/Optimiser.h"
+#include "backtest/OptimiserRun.h"
 #include "backtest/ResultMap.h"
 #include "backtest/ResultMatrix.h"
 #include "charting/GraphModel.h"
@@ -19,7 +21,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -38,13 +39,6 @@ namespace {
 const QString kStart = QStringLiteral("&Start");
 const QString kCancel = QStringLiteral("&Cancel");
 constexpr int kResultMapHelpContext = 620;
-
-// The locale's decimal separator, for the report's numbers and the minimum bet.
-char decimalSeparator()
-{
-    const QString point = QLocale().decimalPoint();
-    return point.size() == 1 && point[0].unicode() < 128 ? char(point[0].unicode()) : '.';
-}
 
 } // namespace
 
@@ -271,7 +265,7 @@ float BacktestPage::runBacktest(const GraphModel& graph, const std::string& name
     subject.displayName = name;
     subject.days = graph.days();
     subject.seriesLength = graph.seriesLength();
-    subject.decimalSeparator = decimalSeparator();
+    subject.decimalSeparator = localeDecimalSeparator();
     const BacktestResult r = trendmill::getResults(graph.points(), graph.window(), graph.averaging(), backtestSetup(),
                                                    report ? &subject : nullptr, m_form.prompts());
     if (r.minBetText)
@@ -303,7 +297,7 @@ void BacktestPage::findProfits()
     const BacktestSetup setup = backtestSetup();
     float minBet = 1.0f;
     if (setup.bet.spreadBet) {
-        const MinimumBet checked = checkMinimumBet(setup.bet, m_form.prompts(), decimalSeparator());
+        const MinimumBet checked = checkMinimumBet(setup.bet, m_form.prompts(), localeDecimalSeparator());
         minBet = checked.value;
         if (checked.correctedText)
             txtMinBet->setText(QString::fromStdString(*checked.correctedText));
@@ -328,15 +322,8 @@ void BacktestPage::findProfits()
     const int id = ++m_runId;
     try {
         m_run = std::make_unique<OptimiserRun>(
-            std::move(series), job, *m_matrix,
-            [this, id](int a) {
-                QMetaObject::invokeMethod(
-                    this, [this, id, a] { showProgress(id, a); }, Qt::QueuedConnection);
-            },
-            [this, id] {
-                QMetaObject::invokeMethod(
-                    this, [this, id] { runFinished(id); }, Qt::QueuedConnection);
-            });
+            std::move(series), job, *m_matrix, guiExecutor(this), [this, id](int a) { showProgress(id, a); },
+            [this, id] { runFinished(id); });
     } catch (const std::system_error&) {
         btnGetResults->setText(kStart);
         m_form.prompts().showError("The optimisation could not be started.");
@@ -398,7 +385,7 @@ void BacktestPage::runFinished(int id)
 
 void BacktestPage::updateGauge(int x, int y)
 {
-    const GaugeReading g = trendmill::updateGauge(*m_matrix, x, y, decimalSeparator());
+    const GaugeReading g = trendmill::updateGauge(*m_matrix, x, y, localeDecimalSeparator());
     const QString text = QString::fromStdString(g.text);
     const qsizetype br = text.indexOf(QStringLiteral("\r\n"));
     const QString first = text.left(br);

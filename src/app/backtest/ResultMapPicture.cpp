@@ -5,8 +5,6 @@
 #include <QFont>
 #include <QPainter>
 
-#include <algorithm>
-
 namespace trendmill {
 
 namespace {
@@ -25,18 +23,14 @@ QFont mapFont()
 QImage resultMapPicture(const ResultMatrix& matrix, const OptimiserOutcome& outcome)
 {
     const GreyImage grey = resultMap(matrix, outcome);
-    // The square of pair pixels, when any were drawn: it stays opaque even
-    // where a pair is white.
-    const bool pairsDrawn = double(outcome.best) - double(outcome.worst) > 0;
-    const int bmax = std::min(outcome.bounds.bmax, ResultMatrix::kSize - 1);
-    auto inPairs = [&](int x, int y) { return pairsDrawn && x >= 26 && x <= 25 + bmax && y <= 202 && y >= 203 - bmax; };
+    const MapPairArea pairs = resultMapPairArea(outcome);
 
     QImage img(grey.width, grey.height, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < grey.height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < grey.width; ++x) {
             const int v = grey.at(x, y);
-            line[x] = (v == 255 && !inPairs(x, y)) ? qRgba(0, 0, 0, 0) : qRgb(v, v, v);
+            line[x] = (v == 255 && !pairs.contains(x, y)) ? qRgba(0, 0, 0, 0) : qRgb(v, v, v);
         }
     }
 

@@ -2,6 +2,7 @@
 #include "app/charting/GraphDialogs.h"
 #include "app/charting/GraphView.h"
 #include "app/charting/JpegImage.h"
+#include "app/shell/Locale.h"
 #include "app/shell/TForm1.h"
 
 #include <QBuffer>
@@ -129,7 +130,7 @@ void GraphView::Copygraphtoclipboard1Click()
 void GraphView::Nextdaycrossoverprice1Click()
 {
     if (m_form)
-        m_form->prompts().showMessage(m_model.crossoverText(decimalSeparator()));
+        m_form->prompts().showMessage(m_model.crossoverText(localeDecimalSeparator()));
 }
 
 } // namespace trendmill

@@ -1,6 +1,7 @@
 #include "app/charting/GraphView.h"
 
 #include "app/charting/GraphDialogs.h"
+#include "app/shell/Locale.h"
 #include "app/shell/TForm1.h"
 
 #include <QCheckBox>
@@ -8,7 +9,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,12 +37,6 @@ void GraphView::attach(TForm1& form)
 void GraphView::setDialogs(std::unique_ptr<GraphDialogs> dialogs)
 {
     m_dialogs = std::move(dialogs);
-}
-
-char GraphView::decimalSeparator()
-{
-    const QString point = QLocale().decimalPoint();
-    return point.size() == 1 && point.at(0).unicode() < 128 ? char(point.at(0).unicode()) : '.';
 }
 
 bool GraphView::shareSelected() const
@@ -114,7 +108,7 @@ void GraphView::refreshGraph()
 GraphStyle GraphView::style() const
 {
     GraphStyle s;
-    s.decimalSeparator = decimalSeparator();
+    s.decimalSeparator = localeDecimalSeparator();
     if (m_form) {
         s.avg1 = m_form->lblAvg1->palette().color(QPalette::WindowText);
         s.avg2 = m_form->lblAvg2->palette().color(QPalette::WindowText);
@@ -149,7 +143,7 @@ void GraphView::showGraphTip(int x, int y, bool ctrl)
         return;
     const std::vector<std::string> lines =
         graphTipLines(*j, m_model.points(), m_model.window(), m_model.averaging(), m_model.days(),
-                      m_model.seriesLength(), ctrl, decimalSeparator());
+                      m_model.seriesLength(), ctrl, localeDecimalSeparator());
     Tip tip;
     const QFontMetrics fm(font());
     int widest = 0;

@@ -95,8 +95,6 @@ class GraphView : public QWidget {
         QStringList lines;
     };
 
-    // The user's decimal separator, as core formatting takes it.
-    static char decimalSeparator();
     bool shareSelected() const;
     void loadCurrentShare();
     void applySelection(const GraphSelection& selection);

@@ -2,7 +2,7 @@
 
 #include "app/shell/LayoutBuilder.h"
 #include "app/shell/ResizeRules.h"
-#include "settings/PortfolioSelector.h"
+#include "portfolio/PortfolioSelector.h"
 
 #include <QComboBox>
 #include <QDateEdit>

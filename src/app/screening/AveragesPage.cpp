@@ -1,8 +1,8 @@
 #include "app/screening/AveragesPage.h"
 
-#include "app/screening/ListBoxes.h"
 #include "app/shell/ClickGate.h"
 #include "app/shell/LayoutBuilder.h"
+#include "app/shell/ListBoxes.h"
 #include "app/shell/ResizeRules.h"
 #include "app/shell/TForm1.h"
 #include "screening/Crossings.h"

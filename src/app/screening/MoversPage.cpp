@@ -1,9 +1,9 @@
 #include "app/screening/MoversPage.h"
 
-#include "app/screening/ListBoxes.h"
 #include "app/screening/TTabListBox.h"
 #include "app/shell/ClickGate.h"
 #include "app/shell/LayoutBuilder.h"
+#include "app/shell/ListBoxes.h"
 #include "app/shell/ResizeRules.h"
 #include "app/shell/TForm1.h"
 #include "screening/Selection.h"

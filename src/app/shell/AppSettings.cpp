@@ -6,7 +6,7 @@
 #include "app/screening/HighLowPage.h"
 #include "app/shell/TForm1.h"
 #include "app/store/IndicesPage.h"
-#include "settings/PortfolioSelector.h"
+#include "portfolio/PortfolioSelector.h"
 
 #include <QCheckBox>
 #include <QComboBox>

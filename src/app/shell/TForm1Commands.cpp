@@ -4,11 +4,11 @@
 #include "app/portfolio/PortfolioPage.h"
 #include "app/screening/AveragesPage.h"
 #include "app/screening/HighLowPage.h"
-#include "app/screening/ListBoxes.h"
 #include "app/screening/MoversPage.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/ClickGate.h"
 #include "app/shell/HelpSystem.h"
+#include "app/shell/ListBoxes.h"
 #include "app/shell/PageControl.h"
 #include "app/shell/TForm1.h"
 #include "app/store/DelistedPage.h"
@@ -208,9 +208,8 @@ bool TForm1::FormCloseQuery()
         std::vector<std::string> names;
         if (m_portfolioModified)
             names.push_back(m_portfolioPage->portfolioName().toStdString());
-        for (int slot = 0; slot < m_store.slotCount(); ++slot)
-            if (m_store.slots[size_t(slot)].modified && !m_store.slots[size_t(slot)].isFree())
-                names.push_back(m_store.marketFileCode(slot));
+        for (std::string& market : m_store.modifiedMarketNames())
+            names.push_back(std::move(market));
         if (!names.empty()) {
             const Answer a = m_prompts->confirm(
                 "Do you want to save changes to the following: " + join(names, ", ") + "?", Buttons::YesNoCancel);

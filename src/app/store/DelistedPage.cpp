@@ -2,9 +2,9 @@
 
 #include "app/charting/GraphView.h"
 #include "app/portfolio/PortfolioPage.h"
-#include "app/screening/ListBoxes.h"
 #include "app/shell/ClickGate.h"
 #include "app/shell/LayoutBuilder.h"
+#include "app/shell/ListBoxes.h"
 #include "app/shell/ResizeRules.h"
 #include "app/shell/TForm1.h"
 #include "screening/Selection.h"

@@ -4,6 +4,7 @@
 #include "app/screening/AveragesPage.h"
 #include "app/screening/HighLowPage.h"
 #include "app/screening/MoversPage.h"
+#include "app/shell/Locale.h"
 #include "app/shell/TForm1.h"
 #include "store/ShareEditing.h"
 
@@ -71,12 +72,6 @@ CivilDate civilOf(const QDate& d)
 }
 
 } // namespace
-
-char localeDecimalSeparator()
-{
-    const QString point = QLocale().decimalPoint();
-    return point.size() == 1 && point.at(0).unicode() < 128 ? char(point.at(0).unicode()) : '.';
-}
 
 std::optional<CivilDate> parseShortDate(const QString& text, const QLocale& locale, int currentYear)
 {

@@ -52,9 +52,6 @@ class PriceGrid : public QObject {
     QMenu* m_popup;
 };
 
-// The decimal separator of the user's locale, as core formatting takes it.
-char localeDecimalSeparator();
-
 // A date typed in the locale's short date form; a two-digit year stands for
 // the year within 50 years of `currentYear`. Nothing when it is not a date.
 std::optional<CivilDate> parseShortDate(const QString& text, const QLocale& locale, int currentYear);

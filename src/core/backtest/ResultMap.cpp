@@ -18,7 +18,30 @@ void line(GreyImage& img, int x0, int y0, int x1, int y1)
                 img.set(x, y, 0);
 }
 
+// The pixel of the pair (a, b) is at (kOriginX + b, kOriginY - a).
+constexpr int kOriginX = 25;
+constexpr int kOriginY = 203;
+
+// The largest period that has a pixel.
+int largestDrawnPeriod(const OptimiserOutcome& outcome)
+{
+    return std::min(outcome.bounds.bmax, ResultMatrix::kSize - 1);
+}
+
+bool pairsDrawn(const OptimiserOutcome& outcome)
+{
+    return double(outcome.best) - double(outcome.worst) > 0;
+}
+
 } // namespace
+
+MapPairArea resultMapPairArea(const OptimiserOutcome& outcome)
+{
+    if (!pairsDrawn(outcome))
+        return {};
+    const int bmax = largestDrawnPeriod(outcome);
+    return {kOriginX + 1, kOriginY - bmax, kOriginX + bmax, kOriginY - 1};
+}
 
 GreyImage resultMap(const ResultMatrix& matrix, const OptimiserOutcome& outcome)
 {
@@ -34,14 +57,14 @@ GreyImage resultMap(const ResultMatrix& matrix, const OptimiserOutcome& outcome)
     for (int x = 25; x <= 225; x += 20)
         line(img, x, 203, x, 208);
 
-    const double spread = double(outcome.best) - double(outcome.worst);
-    if (spread > 0) {
-        const int bmax = std::min(outcome.bounds.bmax, ResultMatrix::kSize - 1);
+    if (pairsDrawn(outcome)) {
+        const double spread = double(outcome.best) - double(outcome.worst);
+        const int bmax = largestDrawnPeriod(outcome);
         for (int a = bmax; a >= 1; --a)
             for (int b = bmax; b >= 1; --b) {
                 const double level = std::nearbyint((double(matrix.at(a, b)) - double(outcome.worst)) * 255.0 / spread);
-                const int x = 25 + b;
-                const int y = 203 - a;
+                const int x = kOriginX + b;
+                const int y = kOriginY - a;
                 if (x < img.width && y >= 0)
                     img.set(x, y, uint8_t(std::clamp(level, 0.0, 255.0)));
             }

@@ -27,6 +27,19 @@ constexpr int kResultMapSize = 241;
 // is drawn. Levels outside black..white (the untested diagonal) are clipped.
 GreyImage resultMap(const ResultMatrix& matrix, const OptimiserOutcome& outcome);
 
+// The square of the map that holds the pairs' pixels, both ends included:
+// empty when the optimisation drew none (all results equal). The window keeps
+// it opaque even where a pair is white.
+struct MapPairArea {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+    bool empty() const { return right < left || bottom < top; }
+    bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+MapPairArea resultMapPairArea(const OptimiserOutcome& outcome);
+
 // The axis labels of the map, for the window to draw in its small font:
 // periods 200 down to 0 up the left side, 0 to 200 along the bottom.
 struct MapLabel {

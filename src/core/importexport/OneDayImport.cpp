@@ -117,7 +117,7 @@ std::string holidayQuestion(DayDate day, const std::string& market)
 OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const std::vector<OneDayLine>& lines,
                            bool anyLineHighlighted, const std::string& fileName, Prompts& prompts)
 {
-    MarketSlot& s = store.slots[size_t(slotIndex)];
+    MarketSlot& s = store.editSlot(slotIndex);
     const std::string market = store.marketFileCode(slotIndex);
     const int n = int(s.days.size());
 
@@ -272,7 +272,7 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
                 sum += std::fabs(*v);
         storeAt(s.series[0], days, place, sum / float(lines.size()));
     }
-    s.modified = true;
+    store.setModified(slotIndex, true);
     return OneDayOutcome::Changed;
 }
 

@@ -49,16 +49,12 @@ int marketFromName(MarketStore& store, const fs::path& dataDir, const std::strin
     setReadOnly(priceFilePath(dataDir, fileCode, PriceFileKind::Current), false);
     int slot = store.slotOfMarket(key);
     if (slot < 0) {
-        slot = store.slotCount();
-        store.resizeSlots(slot + 1);
-        store.slots[size_t(slot)].key = key;
+        slot = store.addSlot(key);
         // Load what the market already has, as ticking it would; a one-day
         // file adds to it, and Save must not replace it with that day alone.
         if (!getPricesFile(store, dataDir, fileCode, slot, PriceFileKind::Current) &&
-            !getPricesFile(store, dataDir, fileCode, slot, PriceFileKind::Backup)) {
-            store.slots[size_t(slot)].clearData();
-            store.slots[size_t(slot)].modified = false;
-        }
+            !getPricesFile(store, dataDir, fileCode, slot, PriceFileKind::Backup))
+            store.emptySlot(slot);
         result.ticksChanged = true;
     }
     if (!store.known[size_t(key)].ticked) {
@@ -119,13 +115,14 @@ ImportResult importPriceFiles(MarketStore& store, const fs::path& dataDir, const
                 continue;
             }
             const int slot = marketFromName(store, dataDir, name.marketCode, result);
-            MarketSlot& s = store.slots[size_t(slot)];
             // The file replaces whatever the market held: one series, named after the market.
-            s.codes = store.known[size_t(s.key)].code;
-            s.series.assign(1, std::move(history.prices));
-            s.days = std::move(history.days);
-            s.delisted = 0;
-            s.modified = true;
+            MarketSlot imported;
+            imported.key = store.slots[size_t(slot)].key;
+            imported.codes = store.known[size_t(imported.key)].code;
+            imported.series.assign(1, std::move(history.prices));
+            imported.days = std::move(history.days);
+            imported.modified = true;
+            store.installMarket(slot, std::move(imported));
             changed.insert(slot);
             continue;
         }

@@ -114,9 +114,7 @@ void processMarketsFile(MarketStore& store, const fs::path& dataDir, Prompts& pr
         }
         if (isReadOnly(priceFilePath(dataDir, code, PriceFileKind::Current)))
             continue;
-        const int count = store.slotCount();
-        store.resizeSlots(count + 1);
-        store.slots[size_t(count)].key = key;
+        const int count = store.addSlot(key);
         if (!getPricesFile(store, dataDir, code, count, PriceFileKind::Current) &&
             !getPricesFile(store, dataDir, code, count, PriceFileKind::Backup)) {
             damaged.push_back(code);
@@ -144,9 +142,7 @@ TickResult lstMarketsClickCheck(MarketStore& store, const fs::path& dataDir, Pro
             // A market never gets a second slot.
             if (slot >= 0)
                 continue;
-            const int count = store.slotCount();
-            store.resizeSlots(count + 1);
-            store.slots[size_t(count)].key = i;
+            const int count = store.addSlot(i);
             if (!fileExists(current) && !fileExists(backup))
                 continue; // an empty market, filled by the next update
             if (getPricesFile(store, dataDir, code, count, PriceFileKind::Current) ||
@@ -155,8 +151,7 @@ TickResult lstMarketsClickCheck(MarketStore& store, const fs::path& dataDir, Pro
                 result.listsChanged = true;
             } else {
                 // The slot stays as an empty slot of this market, as for a new market.
-                store.slots[size_t(count)].clearData();
-                store.slots[size_t(count)].modified = false;
+                store.emptySlot(count);
                 prompts.showError("The price file and its backup for the " + code +
                                   " index are corrupted and will now be deleted. " +
                                   "Please click the Update button to download the historical prices again.");
@@ -171,8 +166,7 @@ TickResult lstMarketsClickCheck(MarketStore& store, const fs::path& dataDir, Pro
         if (fileExists(current) && isReadOnly(current))
             continue;
 
-        MarketSlot& s = store.slots[size_t(slot)];
-        if (s.modified) {
+        if (store.slots[size_t(slot)].modified) {
             Answer a = prompts.confirm(
                 "The prices for " + code +
                     " have not been saved since being updated. Do you want to save them now, otherwise " +
@@ -195,9 +189,7 @@ TickResult lstMarketsClickCheck(MarketStore& store, const fs::path& dataDir, Pro
         if (slot == store.slotCount() - 1) {
             store.resizeSlots(slot);
         } else {
-            store.slots[size_t(slot)].clearData();
-            store.slots[size_t(slot)].key = -1;
-            store.slots[size_t(slot)].modified = false;
+            store.freeSlot(slot);
         }
         setReadOnly(current, true);
         result.listsChanged = true;
@@ -219,7 +211,7 @@ bool clearMarket(MarketStore& store, const fs::path& dataDir, int key, Prompts& 
         store.known[size_t(key)].ticked = false;
         int slot = store.slotOfMarket(key);
         if (slot >= 0)
-            store.slots[size_t(slot)].modified = false;
+            store.setModified(slot, false);
         TickResult r = lstMarketsClickCheck(store, dataDir, prompts);
         if (tick)
             *tick = r;
@@ -244,7 +236,7 @@ std::vector<std::string> undoMarkets(MarketStore& store, const fs::path& dataDir
 {
     std::vector<std::string> failures;
     for (int slot = 0; slot < store.slotCount(); ++slot) {
-        MarketSlot& s = store.slots[size_t(slot)];
+        const MarketSlot& s = store.slots[size_t(slot)];
         if (s.codes.empty())
             continue;
         const std::string code = store.marketFileCode(slot);

@@ -19,6 +19,40 @@ void MarketStore::resizeSlots(int n)
     slots.resize(size_t(n < 0 ? 0 : n));
 }
 
+int MarketStore::addSlot(int key)
+{
+    MarketSlot s;
+    s.key = key;
+    slots.push_back(std::move(s));
+    return slotCount() - 1;
+}
+
+void MarketStore::emptySlot(int slot)
+{
+    MarketSlot& s = slots[size_t(slot)];
+    s.clearData();
+    s.modified = false;
+}
+
+void MarketStore::freeSlot(int slot)
+{
+    emptySlot(slot);
+    slots[size_t(slot)].key = -1;
+}
+
+void MarketStore::setModified(int slot, bool modified)
+{
+    slots[size_t(slot)].modified = modified;
+}
+
+bool MarketStore::installMarket(int slot, MarketSlot market)
+{
+    if (slot < 0 || slot >= slotCount() || market.key != slots[size_t(slot)].key)
+        return false;
+    slots[size_t(slot)] = std::move(market);
+    return true;
+}
+
 std::string MarketStore::marketCodeOfSlot(int slot) const
 {
     int key = slots[size_t(slot)].key;
@@ -137,6 +171,15 @@ bool MarketStore::anyMarketModified() const
         if (s.modified)
             return true;
     return false;
+}
+
+std::vector<std::string> MarketStore::modifiedMarketNames() const
+{
+    std::vector<std::string> names;
+    for (int slot = 0; slot < slotCount(); ++slot)
+        if (slots[size_t(slot)].modified && !slots[size_t(slot)].isFree())
+            names.push_back(marketFileCode(slot));
+    return names;
 }
 
 std::string MarketStore::formatDayDate(int slot, int dayIndex) const

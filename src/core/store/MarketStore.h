@@ -81,6 +81,8 @@ class MarketStore {
     int listedMarkets = 0;
     MarketsListHeader header;
 
+    // The loaded markets. Views read the slots directly; every change of a
+    // slot goes through the operations below.
     std::vector<MarketSlot> slots;
 
     // Market affix shown with share names.
@@ -90,6 +92,24 @@ class MarketStore {
     int slotCount() const { return int(slots.size()); }
     // Sets the number of slots; kept slots keep their contents, new ones start empty with key 0.
     void resizeSlots(int n);
+
+    // Changing the slots.
+    // Appends a slot for market `key`, without data and unmodified; returns its number.
+    int addSlot(int key);
+    // The slot keeps its market but loses its data and its changes (an empty
+    // market, to be filled by an import or an update).
+    void emptySlot(int slot);
+    // The slot no longer holds a market (key -1, no data, unmodified).
+    void freeSlot(int slot);
+    void setModified(int slot, bool modified);
+    // Installs a finished copy of a market into its slot: the copy (read from
+    // a price file, or brought up to date on a private copy by a download)
+    // replaces the slot's data and modified flag. Refused, changing nothing,
+    // when the copy belongs to another market than the slot holds.
+    bool installMarket(int slot, MarketSlot market);
+    // The slot's data for an edit in place (prices, days, codes, the delisted
+    // count); the editor marks the slot modified with setModified.
+    MarketSlot& editSlot(int slot) { return slots[size_t(slot)]; }
 
     std::string marketCodeOfSlot(int slot) const;
     // The same without its padding: the stem of the market's file names.
@@ -111,6 +131,9 @@ class MarketStore {
     int slotOfMarket(int key) const;
     bool marketTicked(int slot) const;
     bool anyMarketModified() const;
+    // The codes, without trailing spaces, of the loaded markets with unsaved
+    // changes, in slot order.
+    std::vector<std::string> modifiedMarketNames() const;
 
     std::string formatDayDate(int slot, int dayIndex) const;
 

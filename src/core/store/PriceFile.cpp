@@ -234,11 +234,12 @@ bool getPricesFile(MarketStore& store, const fs::path& dataDir, const std::strin
     std::error_code ec;
     if (!fs::exists(file, ec))
         return false;
-    MarketSlot& s = store.slots[size_t(slot)];
-    if (!readPriceFile(file, s))
+    MarketSlot loaded;
+    loaded.key = store.slots[size_t(slot)].key;
+    if (!readPriceFile(file, loaded))
         return false;
-    s.modified = kind == PriceFileKind::Backup;
-    return true;
+    loaded.modified = kind == PriceFileKind::Backup;
+    return store.installMarket(slot, std::move(loaded));
 }
 
 GenerationNames priceFileNames(const fs::path& dataDir, const std::string& code)
@@ -287,7 +288,7 @@ const char* unwritable(const MarketSlot& s)
 SaveResult savePriceFile(MarketStore& store, const fs::path& dataDir, const std::string& code, int slot,
                          const GenerationHook& hook)
 {
-    MarketSlot& s = store.slots[size_t(slot)];
+    const MarketSlot& s = store.slots[size_t(slot)];
     const GenerationNames names = priceFileNames(dataDir, code);
     const std::string fileName = names.current.filename().string();
     if (const char* why = unwritable(s))
@@ -296,7 +297,7 @@ SaveResult savePriceFile(MarketStore& store, const fs::path& dataDir, const std:
         names, [&](FileSink& out) { return writeSlot(out, s); }, hook);
     if (!r.ok)
         return {false, "Could not save " + fileName + ": " + std::strerror(r.error) + "."};
-    s.modified = false;
+    store.setModified(slot, false);
     return {};
 }
 

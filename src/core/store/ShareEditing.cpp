@@ -115,15 +115,14 @@ EditOutcome storeTypedPrice(MarketStore& store, ShareRef share, int column, std:
 {
     if (!validShare(store, share))
         return {};
-    MarketSlot& s = store.slots[size_t(share.slot)];
-    auto& p = s.series[size_t(share.position)];
+    auto& p = store.editSlot(share.slot).series[size_t(share.position)];
     if (column < 0 || size_t(column) >= p.size())
         return {};
     const std::optional<float> v = parsePriceText(trim(text), decimalSeparator);
     if (!v || !std::isfinite(*v))
         return {false, "\"" + std::string(text) + "\" is not a price."};
     p[size_t(column)] = *v;
-    s.modified = true;
+    store.setModified(share.slot, true);
     return {true, {}};
 }
 
@@ -133,7 +132,7 @@ EditOutcome insertDay(MarketStore& store, int slot, const CivilDate& date)
         return {};
     if (!representable(date))
         return {false, kOutOfRange};
-    MarketSlot& s = store.slots[size_t(slot)];
+    MarketSlot& s = store.editSlot(slot);
     const DayDate d = encodeDayDate(date);
     // The last day not later than the new one, searching from the last day back.
     const size_t at = size_t(std::upper_bound(s.days.begin(), s.days.end(), d) - s.days.begin());
@@ -144,7 +143,7 @@ EditOutcome insertDay(MarketStore& store, int slot, const CivilDate& date)
     for (auto& p : s.series)
         if (p.size() >= after)
             p.insert(p.end() - long(after), 0.0f);
-    s.modified = true;
+    store.setModified(slot, true);
     return {true, {}};
 }
 
@@ -153,7 +152,7 @@ EditOutcome editDate(MarketStore& store, ShareRef share, int column, const Civil
     const std::vector<float>* p = seriesOf(store, share);
     if (!p)
         return {};
-    MarketSlot& s = store.slots[size_t(share.slot)];
+    MarketSlot& s = store.editSlot(share.slot);
     const long day = dayIndexOfColumn(s, p->size(), column);
     if (day < 0)
         return {};
@@ -179,7 +178,7 @@ EditOutcome editDate(MarketStore& store, ShareRef share, int column, const Civil
         return {false, msg + ", so that the days stay in order."};
     }
     s.days[i] = d;
-    s.modified = true;
+    store.setModified(share.slot, true);
     return {true, {}};
 }
 
@@ -191,7 +190,7 @@ DeleteOutcome deleteDelistedShares(MarketStore& store, const std::vector<std::st
         const ShareRef ref = store.findShare(line);
         if (!ref.found())
             continue;
-        MarketSlot& s = store.slots[size_t(ref.slot)];
+        const MarketSlot& s = store.slots[size_t(ref.slot)];
         // Only a share of the delisted block, and only one that no longer
         // carries a price forward.
         if (ref.position < 1 || ref.position > int(s.delisted))
@@ -200,8 +199,8 @@ DeleteOutcome deleteDelistedShares(MarketStore& store, const std::vector<std::st
         if (p.size() < 2 || p[p.size() - 1] != 0.0f || p[p.size() - 2] != 0.0f)
             continue;
         store.deleteShare(ref.slot, ref.position);
-        s.delisted--;
-        s.modified = true;
+        store.editSlot(ref.slot).delisted--;
+        store.setModified(ref.slot, true);
         out.deleted.push_back(line);
     }
     return out;
@@ -213,7 +212,7 @@ EditOutcome combineShares(MarketStore& store, ShareRef current, ShareRef deliste
         return {};
     if (current.slot == delisted.slot && current.position == delisted.position)
         return {};
-    MarketSlot& cs = store.slots[size_t(current.slot)];
+    MarketSlot& cs = store.editSlot(current.slot);
     const MarketSlot& ds = store.slots[size_t(delisted.slot)];
     auto& cur = cs.series[size_t(current.position)];
     const auto& del = ds.series[size_t(delisted.position)];
@@ -253,7 +252,7 @@ EditOutcome combineShares(MarketStore& store, ShareRef current, ShareRef deliste
         changed = changed || cur[size_t(i)] != 0.0f;
     }
     if (changed)
-        cs.modified = true;
+        store.setModified(current.slot, true);
     return {changed, {}};
 }
 

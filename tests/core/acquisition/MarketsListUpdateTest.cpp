@@ -1,11 +1,11 @@
 #include "acquisition/MarketsListUpdate.h"
 
 #include "UpdateFixture.h"
-#include "common/ScriptedPrompts.h"
 #include "common/Text.h"
 #include "settings/AccountNumber.h"
 #include "store/MarketActivation.h"
 #include "store/PriceFile.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 #include <fstream>

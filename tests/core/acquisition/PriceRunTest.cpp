@@ -1,7 +1,7 @@
 #include "UpdateFixture.h"
 #include "acquisition/TGetPrices.h"
-#include "common/ScriptedPrompts.h"
 #include "store/MarketsList.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 #include <fstream>

@@ -1,11 +1,11 @@
 // The Update run through libcurl against the reference price server on a small master.
 #include "acquisition/HttpChannels.h"
 #include "acquisition/TGetPrices.h"
-#include "common/ScriptedPrompts.h"
 #include "platform/curl/CurlHttpClient.h"
 #include "store/MarketActivation.h"
 #include "store/PriceFile.h"
 #include "support/PricedServer.h"
+#include "support/ScriptedPrompts.h"
 #include "support/SmallMaster.h"
 
 #include <chrono>

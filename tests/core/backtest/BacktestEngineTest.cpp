@@ -1,8 +1,8 @@
 #include "backtest/BacktestEngine.h"
 
 #include "backtest/ReportText.h"
-#include "common/ScriptedPrompts.h"
 #include "common/Text.h"
+#include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,8 @@
 #include "backtest/Optimiser.h"
 
+#include "backtest/OptimiserRun.h"
 #include "backtest/ResultMap.h"
+#include "support/ManualExecutor.h"
 
 #include <bit>
 #include <cmath>
@@ -203,6 +205,54 @@ TEST(ResultMap, GaugeAndLabels)
     EXPECT_EQ(labels[11].text, "0");
     EXPECT_EQ(labels.back().text, "200");
     EXPECT_EQ(labels.back().x, 220);
+}
+
+TEST(OptimiserRun, SearchesOnItsThreadAndReportsToTheOwner)
+{
+    const std::vector<float> series = walk(400, 7);
+    OptimiserJob job;
+    job.series = series;
+    job.window = {150, 399};
+    ResultMatrix direct;
+    const OptimiserOutcome expected = findProfits(job, direct);
+
+    test::ManualExecutor owner;
+    std::vector<int> steps;
+    int finished = 0;
+    OptimiserRun run(
+        series, job, ResultMatrix(), owner.executor(), [&](int a) { steps.push_back(a); }, [&] { ++finished; });
+    ASSERT_TRUE(owner.runUntil([&] { return finished == 1; }));
+    run.wait();
+    EXPECT_FALSE(run.failed());
+    expectSame(direct, expected, run.matrix(), run.outcome());
+    ASSERT_EQ(steps.size(), size_t(expected.bounds.amax));
+    EXPECT_EQ(steps.front(), expected.bounds.amax);
+    EXPECT_EQ(steps.back(), 1);
+}
+
+TEST(OptimiserRun, CancelAndDestructionWhileRunning)
+{
+    const std::vector<float> series = walk(2000, 9);
+    OptimiserJob job;
+    job.series = series;
+    job.window = {0, 1999};
+    test::ManualExecutor owner;
+    int finished = 0;
+    {
+        // Cancelled before its first step: only the last pass with A = 1 runs.
+        OptimiserRun run(series, job, ResultMatrix(), owner.executor(), {}, [&] { ++finished; });
+        run.cancel();
+        run.wait();
+        EXPECT_TRUE(run.outcome().cancelled);
+        EXPECT_EQ(run.outcome().pairs, run.outcome().bounds.bmax - 1);
+    }
+    {
+        // Destroyed at once: the run stops and its thread is joined.
+        OptimiserRun run(
+            series, job, ResultMatrix(), owner.executor(), [](int) {}, [&] { ++finished; });
+    }
+    owner.runPending();
+    EXPECT_EQ(finished, 2);
 }
 
 } // namespace

@@ -3,11 +3,11 @@
 #include "common/RegularFile.h"
 
 #include "common/FileGenerations.h"
-#include "common/ScriptedPrompts.h"
 #include "importexport/PriceImport.h"
 #include "store/MarketActivation.h"
 #include "store/PriceFile.h"
 #include "support/ChildProcess.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 #include <fstream>

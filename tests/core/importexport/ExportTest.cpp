@@ -1,6 +1,6 @@
-#include "common/ScriptedPrompts.h"
 #include "importexport/PriceExport.h"
 #include "store/PriceText.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/ScriptedPrompts.h"
 #include "importexport/PriceImport.h"
 #include "store/MarketStore.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "settings/WindowSettings.h"
 
-#include "settings/PortfolioSelector.h"
+#include "portfolio/PortfolioSelector.h"
 #include "settings/SettingsStore.h"
 #include "support/TempDir.h"
 

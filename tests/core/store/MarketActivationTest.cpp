@@ -1,9 +1,9 @@
 #include "store/MarketActivation.h"
 
-#include "common/ScriptedPrompts.h"
 #include "platform/posix/FileMark.h"
 #include "store/MarketsList.h"
 #include "store/PriceFile.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 #include <fstream>

@@ -1,5 +1,8 @@
 #include "store/MarketStore.h"
 
+#include "common/Worker.h"
+#include "support/ManualExecutor.h"
+
 #include <gtest/gtest.h>
 
 namespace trendmill {
@@ -168,6 +171,63 @@ TEST(DeleteShare, RemovesCodeAndSeriesOnly)
     EXPECT_EQ(s.slots[0].series.size(), 2u);
     EXPECT_EQ(s.slots[0].delisted, 1); // the caller adjusts it
     EXPECT_EQ(s.slots[0].days.size(), 1u);
+}
+
+TEST(MarketStore, SlotOperationsAndModifiedNames)
+{
+    MarketStore s = storeWith({{"^ABC", {"^^ABC", "XYZ"}}, {"^DEF", {"^^DEF"}}, {"^GHI", {"^^GHI"}}});
+    EXPECT_TRUE(s.modifiedMarketNames().empty());
+    s.setModified(2, true);
+    s.setModified(0, true);
+    EXPECT_EQ(s.modifiedMarketNames(), (std::vector<std::string>{"^ABC", "^GHI"}));
+
+    s.emptySlot(0); // keeps its market, loses data and changes
+    EXPECT_EQ(s.slots[0].key, 0);
+    EXPECT_EQ(s.slots[0].shareCount(), 0);
+    EXPECT_FALSE(s.slots[0].modified);
+    s.freeSlot(2); // a free slot is never named
+    EXPECT_TRUE(s.slots[2].isFree());
+    EXPECT_TRUE(s.modifiedMarketNames().empty());
+    EXPECT_EQ(s.addSlot(2), 3);
+    EXPECT_EQ(s.slotOfMarket(2), 3);
+}
+
+TEST(MarketStore, InstallsAFinishedCopyOfAMarketIntoItsSlot)
+{
+    MarketStore s = storeWith({{"^ABC", {"^^ABC", "XYZ"}}, {"^DEF", {"^^DEF"}}});
+
+    // A worker brings a private copy up to date; the store changes only when
+    // the owner installs the finished copy.
+    test::ManualExecutor owner;
+    MarketSlot copy = s.slots[0];
+    bool installed = false;
+    Worker w(owner.executor());
+    w.start([&](Worker::Context& job) {
+        copy.days.push_back(encodeDayDate(2, 2, 2020));
+        for (auto& series : copy.series)
+            series.push_back(11.0f);
+        copy.codes += padCode("NEW");
+        copy.series.push_back({0.0f, 12.5f});
+        copy.modified = true;
+        job.handOver([&] { installed = s.installMarket(0, std::move(copy)); });
+    });
+    EXPECT_EQ(s.slots[0].days.size(), 1u);
+    ASSERT_TRUE(owner.runUntil([&] { return w.ended(); }));
+    w.wait();
+    EXPECT_TRUE(installed);
+    EXPECT_EQ(s.slots[0].days.size(), 2u);
+    EXPECT_TRUE(s.slots[0].modified);
+    EXPECT_EQ(s.findShare("NEW").slot, 0);
+    EXPECT_EQ(s.findShare("NEW").position, 2);
+
+    // A copy of another market is refused and changes nothing.
+    MarketSlot other = s.slots[1];
+    other.series[0] = {99.0f};
+    EXPECT_FALSE(s.installMarket(0, other));
+    EXPECT_FALSE(s.installMarket(5, other));
+    EXPECT_EQ(s.slots[0].shareCount(), 3);
+    EXPECT_TRUE(s.installMarket(1, other));
+    EXPECT_EQ(s.slots[1].series[0], std::vector<float>{99.0f});
 }
 
 } // namespace

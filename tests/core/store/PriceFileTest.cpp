@@ -1,7 +1,7 @@
 #include "store/PriceFile.h"
 
-#include "common/ScriptedPrompts.h"
 #include "store/MarketActivation.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 #include <fstream>

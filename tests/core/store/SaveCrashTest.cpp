@@ -4,10 +4,10 @@
 // file and a whole backup, and start-up must leave exactly the generations a
 // finished save or no save at all would have left.
 #include "common/FileGenerations.h"
-#include "common/ScriptedPrompts.h"
 #include "store/MarketActivation.h"
 #include "store/PriceFile.h"
 #include "support/ChildProcess.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 #include <algorithm>

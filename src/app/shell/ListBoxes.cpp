@@ -1,4 +1,4 @@
-#include "app/screening/ListBoxes.h"
+#include "app/shell/ListBoxes.h"
 
 #include <QListWidget>
 #include <QMouseEvent>

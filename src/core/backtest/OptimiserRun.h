@@ -2,36 +2,34 @@
 
 #include "backtest/Optimiser.h"
 #include "backtest/ResultMatrix.h"
+#include "common/Worker.h"
 
-#include <atomic>
 #include <functional>
-#include <thread>
 #include <vector>
 
 namespace trendmill {
 
 // One optimisation on a worker thread, so that the window stays responsive
 // and a cancel gets through at once. The run works on its own copy of the
-// prices and of the result matrix; the window takes the matrix over when the
+// prices and of the result matrix; the owner takes the matrix over when the
 // run has ended. Destroying the run cancels it and waits for its thread.
 class OptimiserRun {
   public:
-    // Called on the worker thread: `progress` once per outer step with its
-    // period A, `finished` once at the very end. Neither may throw or block
-    // on the GUI thread.
+    // Called on the owner's thread through the executor: `progress` once per
+    // outer step with its period A, `finished` once at the very end.
     using Progress = std::function<void(int a)>;
     using Finished = std::function<void()>;
 
-    OptimiserRun(std::vector<float> series, OptimiserJob job, const ResultMatrix& start, Progress progress,
-                 Finished finished);
-    ~OptimiserRun();
+    // Starts the run; throws std::system_error when its thread cannot be made.
+    OptimiserRun(std::vector<float> series, OptimiserJob job, const ResultMatrix& start, Worker::Executor executor,
+                 Progress progress, Finished finished);
     OptimiserRun(const OptimiserRun&) = delete;
     OptimiserRun& operator=(const OptimiserRun&) = delete;
 
     // Asks the run to stop at its next outer step; callable from any thread.
-    void cancel() { m_cancel = true; }
-    // Waits for the worker thread to end.
-    void wait();
+    void cancel() { m_worker.stop(); }
+    // Waits for the run to end (on the owner's thread).
+    void wait() { m_worker.wait(); }
 
     // After wait(): the results.
     const ResultMatrix& matrix() const { return m_matrix; }
@@ -40,17 +38,14 @@ class OptimiserRun {
     bool failed() const { return m_failed; }
 
   private:
-    void run();
+    void run(Worker::Context& worker);
 
     std::vector<float> m_series;
     OptimiserJob m_job;
     ResultMatrix m_matrix;
     OptimiserOutcome m_outcome;
-    Progress m_progress;
-    Finished m_finished;
-    std::atomic<bool> m_cancel{false};
     bool m_failed = false;
-    std::thread m_thread; // last: started when everything above is ready
+    Worker m_worker; // last: stopped and joined before the members above go
 };
 
 } // namespace trendmill

@@ -1,4 +1,4 @@
-#include "settings/PortfolioSelector.h"
+#include "portfolio/PortfolioSelector.h"
 
 #include "common/Text.h"
 
