@@ -55,12 +55,11 @@ void adoptMarketsList(MarketStore& store, const fs::path& dataDir, const Markets
             store.known.push_back({slotCodes[slot], trimRight(slotCodes[slot]), false});
             key = int(store.known.size()) - 1;
         }
-        store.slots[slot].key = key;
-        if (key >= 0)
+        if (key >= 0) {
+            store.editSlot(int(slot)).key = key;
             store.known[size_t(key)].ticked = true;
-        else {
-            store.slots[slot].clearData();
-            store.slots[slot].modified = false;
+        } else {
+            store.freeSlot(int(slot));
         }
     }
 }

@@ -1,8 +1,7 @@
 #include "acquisition/ShareHistoryStage.h"
 
+#include "common/Worker.h"
 #include "store/MarketStore.h"
-
-#include <thread>
 
 namespace trendmill {
 
@@ -50,14 +49,17 @@ bool ShareHistoryStage::run(StageJob& job)
     state.progress = &m_progress;
     state.stop = &m_stop;
 
-    std::vector<std::unique_ptr<TGetHistorical>> workers;
-    for (int i = 0; i < m_workers; ++i)
-        workers.push_back(std::make_unique<TGetHistorical>(state, m_channels.openChannel()));
-    {
-        std::vector<std::jthread> threads;
-        for (auto& w : workers)
-            threads.emplace_back([&w] { w->execute(); });
+    // Each worker is owned here; its hand-overs (none wait) run where it runs.
+    std::vector<std::unique_ptr<TGetHistorical>> jobs;
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (int i = 0; i < m_workers; ++i) {
+        jobs.push_back(std::make_unique<TGetHistorical>(state, m_channels.openChannel()));
+        workers.push_back(std::make_unique<Worker>(Worker::Executor()));
     }
+    for (int i = 0; i < m_workers; ++i)
+        workers[size_t(i)]->start([job = jobs[size_t(i)].get()](Worker::Context&) { job->execute(); });
+    for (auto& w : workers)
+        w->wait();
     if (m_stop.load())
         return false;
     insertMajorityDays(*job.market, state.table, state.n);

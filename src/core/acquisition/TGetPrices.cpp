@@ -166,9 +166,7 @@ PriceRunEnd TGetPrices::execute()
             return PriceRunEnd::Cancelled;
         if (outcome == MarketOutcome::Updated) {
             handOver([&] {
-                MarketStore& store = m_owner.store();
-                if (slot < store.slotCount() && store.slots[size_t(slot)].key == copy.key) {
-                    store.slots[size_t(slot)] = std::move(copy);
+                if (m_owner.store().installMarket(slot, std::move(copy))) {
                     m_updated.push_back(slot);
                     m_owner.marketInstalled(slot);
                 }
