@@ -107,20 +107,18 @@ void ServerDialog::btnCancelClick()
 
 void ServerDialog::closeEvent(QCloseEvent* event)
 {
-    // The close box while the run goes on cancels it, as the button does.
-    if (running()) {
-        event->ignore();
-        if (btnCancel->isEnabled())
-            Q_EMIT cancelRequested();
+    if (m_closing) {
+        QDialog::closeEvent(event);
         return;
     }
-    if (!m_closing) {
-        // "&Close" or the close box after a message: the owner finishes the run first.
-        event->ignore();
-        Q_EMIT closeRequested();
+    // The close box acts as the button does: a cancel while the run goes on,
+    // else the owner finishes the run first. Both close the dialog later, when
+    // this event is over.
+    event->ignore();
+    if (running() && !btnCancel->isEnabled())
         return;
-    }
-    QDialog::closeEvent(event);
+    QMetaObject::invokeMethod(
+        this, [this] { btnCancelClick(); }, Qt::QueuedConnection);
 }
 
 void ServerDialog::keyPressEvent(QKeyEvent* event)

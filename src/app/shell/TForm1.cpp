@@ -1,5 +1,6 @@
 #include "app/shell/TForm1.h"
 
+#include "app/acquisition/PriceUpdate.h"
 #include "app/backtest/BacktestPage.h"
 #include "app/charting/GraphView.h"
 #include "app/portfolio/PortfolioPage.h"
@@ -64,6 +65,8 @@ TForm1::TForm1(TForm1Options options) : QMainWindow(nullptr)
 {
     m_prompts = options.prompts ? std::move(options.prompts) : std::make_unique<QtPrompts>(this);
     m_clock = options.clock ? std::move(options.clock) : std::make_unique<SystemClock>();
+    m_httpClients = options.httpClients ? std::move(options.httpClients) : updateHttpClients();
+    m_serverLocatorUrl = kServerLocatorUrl;
     {
         std::error_code ec;
         const fs::path dir = options.dataDir.empty() ? fs::path("Data") : options.dataDir;
@@ -244,6 +247,8 @@ void TForm1::connectHandlers()
     m_gate->connect(btnSave, &QPushButton::clicked, this, &TForm1::btnSaveClick);
     m_gate->connect(btnUndo, &QPushButton::clicked, this, &TForm1::btnUndoClick);
     m_gate->connect(btnExit, &QPushButton::clicked, this, &TForm1::btnExitClick);
+    m_gate->connect(btnUpdate, &QPushButton::clicked, this, &TForm1::btnUpdateClick);
+    connect(ShowFundamentals1, &QAction::triggered, this, &TForm1::ShowFundamentals1Click);
     m_gate->connect(btnHelp, &QPushButton::clicked, this, &TForm1::btnHelpClick);
     connect(btnHint, &QToolButton::toggled, this, &TForm1::btnHintClick);
     connect(lstRange, &QComboBox::currentIndexChanged, this, &TForm1::lstRangeChange);
@@ -274,7 +279,7 @@ void TForm1::centreOnScreen()
 void TForm1::setPortfolioModified(bool modified)
 {
     m_portfolioModified = modified;
-    if (modified)
+    if (modified && !updateRunning())
         btnSave->setEnabled(true);
 }
 
@@ -290,7 +295,7 @@ bool TForm1::hintDown2(int helpContext)
 
 void TForm1::updateSaveButton()
 {
-    btnSave->setEnabled(m_portfolioModified || m_store.anyMarketModified());
+    btnSave->setEnabled(!updateRunning() && (m_portfolioModified || m_store.anyMarketModified()));
 }
 
 } // namespace trendmill

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisition/HttpClient.h"
 #include "app/shell/FormState.h"
 #include "charting/Averaging.h"
 #include "common/Clock.h"
@@ -45,6 +46,7 @@ class MoversPage;
 class PageControl;
 class PortfolioPage;
 class PriceGrid;
+class PriceUpdate;
 
 // How the window starts. Empty or null members take the program's defaults.
 struct TForm1Options {
@@ -56,6 +58,8 @@ struct TForm1Options {
     std::unique_ptr<Prompts> prompts;
     // "Today"; null: the system clock.
     std::unique_ptr<Clock> clock;
+    // The HTTP clients of the Update command; null: libcurl with the proxy settings.
+    HttpClientFactory httpClients;
 };
 
 // The main window and the composition root of the program: it owns the price
@@ -83,6 +87,9 @@ class TForm1 : public QMainWindow {
     HelpSystem& help() { return *m_help; }
     const std::string& priceServerUrl() const { return m_priceServerUrl; }
     void setPriceServerUrl(std::string url) { m_priceServerUrl = std::move(url); }
+    // The server locator page the Update command asks when the price server cannot be reached.
+    const std::string& serverLocatorUrl() const { return m_serverLocatorUrl; }
+    void setServerLocatorUrl(std::string url) { m_serverLocatorUrl = std::move(url); }
 
     // The current portfolio has unsaved changes (setting it enables Save).
     bool portfolioModified() const { return m_portfolioModified; }
@@ -159,6 +166,23 @@ class TForm1 : public QMainWindow {
     // Pressing the Help button with Alt held opens the proxy settings.
     void openProxySettings();
 
+    // The Update command.
+    void btnUpdateClick();
+    // The run in progress (its dialog is open), or null.
+    PriceUpdate* priceUpdate() { return m_update.get(); }
+    bool updateRunning() const;
+    // Disables (while an update runs) or enables again the commands that change
+    // the store or the loaded markets: the markets list, Combine, Delete, Undo,
+    // Update, Import, Exit and Save (Save follows the modified flags).
+    void setUpdateCommandsEnabled(bool enabled);
+    // The known markets changed (a new markets list): the markets list is shown again.
+    void marketsListChanged();
+    // "Show Fundamentals": the current share's page on the price server, in the web browser.
+    void ShowFundamentals1Click();
+    // The account number sent to the price server: made on first use and kept
+    // in the settings as "account".
+    std::string accountNumber();
+
     // Saves every modified market and the portfolio as Save does; the error
     // texts of what could not be saved.
     std::vector<std::string> saveAll();
@@ -223,6 +247,7 @@ class TForm1 : public QMainWindow {
     AveragingSettings m_averaging;
     ListSettings m_listSettings;
     std::string m_priceServerUrl;
+    std::string m_serverLocatorUrl;
     bool m_portfolioModified = false;
     bool m_created = false;
 
@@ -243,6 +268,12 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<HighLowPage> m_highLowPage;
     std::unique_ptr<BacktestPage> m_backtestPage;
     std::unique_ptr<IndicesPage> m_indicesPage;
+
+    HttpClientFactory m_httpClients;
+    // Goes first when the window goes: a run still on is stopped while the rest stands.
+    std::unique_ptr<PriceUpdate> m_update;
+    bool m_deleteEnabled = false; // btnDelete and btnCombine before the update
+    bool m_combineEnabled = false;
 };
 
 } // namespace trendmill
