@@ -70,14 +70,13 @@ class UpdateTest : public QObject {
         return f;
     }
 
-    static ServerDialog* dialogOf(TForm1& form)
-    {
-        return form.priceUpdate() ? form.priceUpdate()->dialog() : nullptr;
-    }
+    static ServerDialog* dialogOf(TForm1& form) { return form.priceUpdate() ? form.priceUpdate()->dialog() : nullptr; }
     // The commands an update disables.
     static std::vector<QWidget*> updateCommands(TForm1& form)
     {
-        return {form.indicesPage().lstMarkets, form.delistedPage().btnCombine, form.delistedPage().btnDelete,
+        return {form.indicesPage().lstMarkets,
+                form.delistedPage().btnCombine,
+                form.delistedPage().btnDelete,
                 form.btnUndo,
                 form.btnUpdate,
                 form.indicesPage().btnImport,

@@ -49,8 +49,8 @@ void PriceUpdate::downloadPrices(PriceRunSetup setup)
 
     m_channels = std::make_unique<HttpChannels>(m_clients, *this);
     m_run = std::make_unique<TGetPrices>(
-        std::move(setup), *this, [this](const std::function<void()>& work) { m_context->handOver(work); },
-        *m_channels, *this);
+        std::move(setup), *this, [this](const std::function<void()>& work) { m_context->handOver(work); }, *m_channels,
+        *this);
     m_worker = std::make_unique<Worker>(guiExecutor(this), Worker::Progress(), [this] { workerFinished(); });
     m_worker->start([this](Worker::Context& context) {
         m_context = &context;

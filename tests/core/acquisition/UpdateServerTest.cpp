@@ -2,9 +2,11 @@
 #include "acquisition/HttpChannels.h"
 #include "acquisition/TGetPrices.h"
 #include "platform/curl/CurlHttpClient.h"
+#include "settings/AccountNumber.h"
 #include "store/MarketActivation.h"
 #include "store/PriceFile.h"
 #include "support/PricedServer.h"
+#include "support/RunCli.h"
 #include "support/ScriptedPrompts.h"
 #include "support/SmallMaster.h"
 
@@ -309,6 +311,72 @@ TEST_F(UpdateServer, CancelsAtRandomMomentsNeverTearAMarket)
         }
     }
     EXPECT_GT(cancelled, 10);
+}
+
+TEST_F(UpdateServer, TheCommandLineUpdateSavesWhatItGot)
+{
+    makeData(*s_server, {"ALD"});
+    const std::string server = s_server->url("");
+    const std::string common = "--data " + data.path().string() + " update --server " + server + " --locator " +
+                               server + "/source.htm --account 42 ";
+    // ALD catches up; CAL, asked for by code, is downloaded for the first time.
+    CliRun r = runCli(common + "--today 2026-12-11 --market CAL");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // ALD: the index, GONE, STOP and the 120 live shares; CAL: the index and its two live shares.
+    EXPECT_EQ(outputLines(r.out), (std::vector<std::string>{"ALD\t123\t30", "CAL\t3\t30"}));
+    EXPECT_EQ(r.err.substr(0, 26), "Communicating with server\n");
+    EXPECT_NE(r.err.find("Downloading CAL constituent prices\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(data / "CAL.mkt"));
+    EXPECT_TRUE(std::filesystem::exists(data / "ALD.bak"));
+    const std::vector<std::string> targets = s_server->targets();
+    EXPECT_NE(std::find(targets.begin(), targets.end(), "/getPrices431.php?t=42&m=" + marketsListFileDate(data.path())),
+              targets.end());
+
+    // The next weekday nothing is new yet.
+    r = runCli(common + "--today 2026-12-14");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Closing prices for ALD, CAL are not yet available.\n");
+
+    // No server, no locator.
+    const std::string closed = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
+    r = runCli("--data " + data.path().string() + " update --server " + closed + " --locator " + closed +
+               "/source.htm --account 42 --today 2026-12-14");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find(kCouldNotConnect), std::string::npos);
+
+    for (const char* wrong : {"--today 12/11/2026", "--market NOPE", "--account x1", "--server ftp://x", "extra"})
+        EXPECT_EQ(runCli("--data " + data.path().string() + " update " + wrong).exitCode, 2) << wrong;
+}
+
+TEST_F(UpdateServer, TheCommandLineKeepsTheWindowsAccountNumber)
+{
+    makeData(*s_server);
+    TempDir config;
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    std::filesystem::create_directories(config / "Brackfern");
+    std::ofstream(config / "Brackfern" / "Trendmill.conf") << "[General]\ndefaults=5\n";
+    const std::string server = s_server->url("");
+    const std::string args = "--data " + data.path().string() + " update --no-save --server " + server + " --locator " +
+                             server + "/source.htm --today 2026-12-11";
+    EXPECT_EQ(runCli(args).exitCode, 0);
+    EXPECT_EQ(runCli(args).exitCode, 0);
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    std::ifstream in(config / "Brackfern" / "Trendmill.conf");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<std::string> account = accountInSettingsText(text);
+    ASSERT_TRUE(account);
+    EXPECT_NE(text.find("defaults=5"), std::string::npos);
+    // Both runs sent the one account number.
+    int sent = 0;
+    for (const std::string& t : s_server->targets())
+        sent += t.find("getPrices431.php?t=" + *account + "&") != std::string::npos;
+    EXPECT_GE(sent, 2);
 }
 
 } // namespace
