@@ -60,18 +60,18 @@ size_t builders(TForm1& f)
     size_t items = 0;
     items += buildAllSharesList(store, filter).items.size();
     items += buildDelistedList(store).items.size();
-    items += buildRecentIssues(store, filter, f.delistedPage().spnRecentDays->value()).items.size();
+    items += buildRecentIssues(store, filter, f.page<DelistedPage>().spnRecentDays->value()).items.size();
     CrossingSettings c;
     c.periods = orderAveragePeriods(f.averaging().a, f.averaging().b);
-    c.kind = f.averagesPage().optSimple->isChecked() ? AverageKind::Simple : AverageKind::Exponential;
-    c.crossingCheck = f.averagesPage().chkRecentCrossing->isChecked();
-    c.crossingDays = f.averagesPage().spnCrossing->value();
+    c.kind = f.page<AveragesPage>().optSimple->isChecked() ? AverageKind::Simple : AverageKind::Exponential;
+    c.crossingCheck = f.page<AveragesPage>().chkRecentCrossing->isChecked();
+    c.crossingDays = f.page<AveragesPage>().spnCrossing->value();
     CrossingLists cl = populateUpDownLists(store, filter, c);
     items += cl.above.items.size() + cl.below.items.size();
-    MoversLists ml = updateMoversLists(store, filter, f.moversPage().choice());
+    MoversLists ml = updateMoversLists(store, filter, f.page<MoversPage>().choice());
     items += ml.risers.items.size() + ml.fallers.items.size();
-    HighLowLists hl = updateHighLowLists(store, filter, f.highLowPage().spnHighLow->value(),
-                                         f.highLowPage().lstHighLowRange->currentIndex());
+    HighLowLists hl = updateHighLowLists(store, filter, f.page<HighLowPage>().spnHighLow->value(),
+                                         f.page<HighLowPage>().lstHighLowRange->currentIndex());
     items += hl.highs.items.size() + hl.lows.items.size();
     return items;
 }

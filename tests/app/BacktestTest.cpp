@@ -41,7 +41,7 @@ void openWithShare(FormFixture& fx, int minLength = 1400)
             cur.position = pos;
             cur.name = f.store().displayName(slot, pos);
             cur.selected = true;
-            f.PageControl2->setCurrentPage(f.backtestPage().page);
+            f.PageControl2->setCurrentPage(f.page<BacktestPage>().page);
             return;
         }
     }
@@ -99,7 +99,7 @@ void BacktestTest::startWithNoShareDoesNothing()
 {
     FormFixture fx;
     TForm1& f = fx.form();
-    BacktestPage& bt = f.backtestPage();
+    BacktestPage& bt = f.page<BacktestPage>();
     f.currentShare() = CurrentShare{};
     f.PageControl2->setCurrentPage(bt.page);
     for (bool optimise : {false, true}) {
@@ -115,7 +115,7 @@ void BacktestTest::startDisabledForEqualPeriods()
 {
     FormFixture fx;
     TForm1& f = fx.form();
-    BacktestPage& bt = f.backtestPage();
+    BacktestPage& bt = f.page<BacktestPage>();
     openWithShare(fx);
     bt.spnTestAv1->setValue(50);
     bt.spnTestAv2->setValue(50);
@@ -132,7 +132,7 @@ void BacktestTest::backtestReportInTheMemo()
 {
     FormFixture fx;
     TForm1& f = fx.form();
-    BacktestPage& bt = f.backtestPage();
+    BacktestPage& bt = f.page<BacktestPage>();
     openWithShare(fx);
     bt.spnTestAv1->setValue(40);
     bt.spnTestAv2->setValue(10);
@@ -193,7 +193,7 @@ void BacktestTest::minimumBetWarnings()
     QFETCH(QString, warning);
     FormFixture fx;
     TForm1& f = fx.form();
-    BacktestPage& bt = f.backtestPage();
+    BacktestPage& bt = f.page<BacktestPage>();
     openWithShare(fx);
     bt.spnTestAv2->setValue(30);
     QTest::mouseClick(bt.chkSpreadBet, Qt::LeftButton);
@@ -216,7 +216,7 @@ void BacktestTest::completeOptimisationShowsTheMap()
 {
     FormFixture fx;
     TForm1& f = fx.form();
-    BacktestPage& bt = f.backtestPage();
+    BacktestPage& bt = f.page<BacktestPage>();
     f.setOuterSize(QSize(900, 800)); // tall enough for the memo above the map
     openWithShare(fx);
     QCOMPARE(bt.Memo1->height(), f.PageControl2->pageHeight() - 195);
@@ -276,7 +276,7 @@ void BacktestTest::cancelLeavesTheMapUnchanged()
     QFETCH(int, way);
     FormFixture fx;
     TForm1& f = fx.form();
-    BacktestPage& bt = f.backtestPage();
+    BacktestPage& bt = f.page<BacktestPage>();
     openWithShare(fx);
     optimise(bt);
     const QImage before = bt.Image1->pixmap().toImage();
@@ -321,7 +321,7 @@ void BacktestTest::mapGauge()
 {
     FormFixture fx;
     TForm1& f = fx.form();
-    BacktestPage& bt = f.backtestPage();
+    BacktestPage& bt = f.page<BacktestPage>();
     openWithShare(fx);
     optimise(bt);
     QLabel* tip = bt.lblContourTip;

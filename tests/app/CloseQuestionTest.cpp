@@ -51,7 +51,7 @@ void CloseQuestionTest::namesThePortfolioThenTheMarkets()
     FormFixture fx;
     std::ofstream(fx.dataDir() / "Growth.dat", std::ios::binary) << std::string(40, '\0');
     TForm1& f = fx.start();
-    QCOMPARE(f.portfolioPage().lstPortfolio->currentText(), QStringLiteral("Growth"));
+    QCOMPARE(f.page<PortfolioPage>().lstPortfolio->currentText(), QStringLiteral("Growth"));
     f.help().showTopic(70);
     const std::string before = fileBytes(fx.dataDir() / "CAL.mkt");
     fx.markModified("CAL");

@@ -158,8 +158,8 @@ void GraphTest::averagesFollowTheControlsAndThePage()
     FormFixture fx;
     TForm1& f = fx.form();
     selectShare(f);
-    AveragesPage& av = f.averagesPage();
-    BacktestPage& bt = f.backtestPage();
+    AveragesPage& av = f.page<AveragesPage>();
+    BacktestPage& bt = f.page<BacktestPage>();
 
     struct Row {
         int spin1, spin2;
@@ -199,8 +199,8 @@ void GraphTest::tipShowsThePointUnderTheMouse()
     FormFixture fx;
     TForm1& f = fx.form();
     selectShare(f);
-    f.averagesPage().spnAverage1->setValue(2);
-    f.averagesPage().spnAverage2->setValue(3);
+    f.page<AveragesPage>().spnAverage1->setValue(2);
+    f.page<AveragesPage>().spnAverage2->setValue(3);
     f.lstRange->setCurrentIndex(0);
     GraphView* g = f.Graph;
     const GraphModel& m = g->model();
@@ -290,7 +290,7 @@ void GraphTest::crossoverMessage()
 {
     FormFixture fx;
     TForm1& f = fx.form();
-    AveragesPage& av = f.averagesPage();
+    AveragesPage& av = f.page<AveragesPage>();
     selectPrices(f, {10, 12, 14});
     av.spnAverage1->setValue(2);
     av.spnAverage2->setValue(3);

@@ -86,7 +86,7 @@ void HelpModeTest::clicksShowTheTopicOfTheControl()
 {
     FormFixture fx;
     TForm1& f = fx.form();
-    IndicesPage& ix = f.indicesPage();
+    IndicesPage& ix = f.page<IndicesPage>();
     f.PageControl2->setCurrentPage(ix.page);
 
     QCOMPARE(helpFor(f, ix.lstMarkets->viewport()), QStringLiteral("ctx710.html"));
@@ -97,7 +97,7 @@ void HelpModeTest::clicksShowTheTopicOfTheControl()
     QCOMPARE(helpFor(f, f.centralWidget(), {600, 8}), QStringLiteral("ctx40.html"));
     QCOMPARE(helpFor(f, f.Graph), QStringLiteral("ctx160.html"));
     QCOMPARE(helpFor(f, f.btnUpdate), QStringLiteral("ctx50.html"));
-    QCOMPARE(helpFor(f, f.moversPage().lstRisers->viewport()), QStringLiteral("index.html"));
+    QCOMPARE(helpFor(f, f.page<MoversPage>().lstRisers->viewport()), QStringLiteral("index.html"));
 
     // The click was taken: the page did not change, no market was unticked.
     QCOMPARE(f.PageControl2->currentPage(), ix.page);
@@ -130,9 +130,9 @@ void HelpModeTest::runningBacktestIsCancelledByAClick()
 {
     FormFixture fx;
     TForm1& f = fx.form();
-    BacktestPage& bt = f.backtestPage();
+    BacktestPage& bt = f.page<BacktestPage>();
     fx.markModified("ALD");
-    bt.btnGetResults->setText(QStringLiteral("&Cancel"));
+    bt.findProfits(); // an optimisation of the current share runs
 
     QTest::mouseClick(f.btnSave, Qt::LeftButton);
     QCOMPARE(bt.btnGetResults->text(), QStringLiteral("&Start"));

@@ -45,12 +45,12 @@ int lineOf(TForm1& f, const char* code)
 
 QListWidgetItem* itemOf(TForm1& f, const char* code)
 {
-    return f.indicesPage().lstMarkets->item(lineOf(f, code));
+    return f.page<IndicesPage>().lstMarkets->item(lineOf(f, code));
 }
 
 void selectLine(TForm1& f, const char* code)
 {
-    QListWidget* list = f.indicesPage().lstMarkets;
+    QListWidget* list = f.page<IndicesPage>().lstMarkets;
     QListWidgetItem* item = itemOf(f, code);
     list->scrollToItem(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
@@ -59,8 +59,8 @@ void selectLine(TForm1& f, const char* code)
 // The Indices page in view, as the user sees it before clicking its buttons.
 IndicesPage& showIndices(TForm1& f)
 {
-    f.PageControl2->setCurrentPage(f.indicesPage().page);
-    return f.indicesPage();
+    f.PageControl2->setCurrentPage(f.page<IndicesPage>().page);
+    return f.page<IndicesPage>();
 }
 
 void importFiles(FormFixture& fx, const std::vector<fs::path>& files)
@@ -69,7 +69,7 @@ void importFiles(FormFixture& fx, const std::vector<fs::path>& files)
     for (const fs::path& p : files)
         names.push_back(p.string());
     fx.prompts().openResults.push_back(names);
-    QTest::mouseClick(fx.form().indicesPage().btnImport, Qt::LeftButton);
+    QTest::mouseClick(fx.form().page<IndicesPage>().btnImport, Qt::LeftButton);
 }
 
 } // namespace

@@ -85,8 +85,8 @@ void LayoutTest::everyControlHasItsNameAndHelpContext()
     QCOMPARE(f.btnSave->geometry(), QRect(75, 16, 60, 25));
     QCOMPARE(f.PageControl2->count(), 7);
     QCOMPARE(f.PageControl2->caption(1), QStringLiteral("Risers && Fallers"));
-    QCOMPARE(f.moversPage().lstRisers->geometry().topLeft(), QPoint(44, 88));
-    QCOMPARE(f.moversPage().lstRisers->tabStop(), 58);
+    QCOMPARE(f.page<MoversPage>().lstRisers->geometry().topLeft(), QPoint(44, 88));
+    QCOMPARE(f.page<MoversPage>().lstRisers->tabStop(), 58);
     QVERIFY(f.PopupMenu1 && f.popupGraph && f.popupEditPrice && f.ColourMenu && f.popupPortfolio);
     QCOMPARE(f.AddtoPortfolio->text(), QStringLiteral("Add to Portfolio"));
 }
@@ -123,11 +123,11 @@ void LayoutTest::resizeRules()
     QCOMPARE(f.lblAvg2->pos(), QPoint((W - 399) / 2 + 498, H - 55));
     QCOMPARE(f.graphScroll->geometry(), QRect(385, H - 81, W - 400, 16));
     QCOMPARE(f.lstAllShares->height(), H - 150);
-    QCOMPARE(f.indicesPage().lstMarkets->height(), H - 284);
-    QCOMPARE(f.indicesPage().lstScope->y(), H - 156);
-    QCOMPARE(f.averagesPage().chkRising->y(), h - 126 + 107);
-    QCOMPARE(f.moversPage().lstFallers->y(), (h - 114) / 2 + 111);
-    QCOMPARE(f.backtestPage().Memo1->height(), h - 195);
+    QCOMPARE(f.page<IndicesPage>().lstMarkets->height(), H - 284);
+    QCOMPARE(f.page<IndicesPage>().lstScope->y(), H - 156);
+    QCOMPARE(f.page<AveragesPage>().chkRising->y(), h - 126 + 107);
+    QCOMPARE(f.page<MoversPage>().lstFallers->y(), (h - 114) / 2 + 111);
+    QCOMPARE(f.page<BacktestPage>().Memo1->height(), h - 195);
 
     // "All years" hides the scroll bar and gives the graph its room.
     f.lstRange->setCurrentIndex(7);
@@ -137,10 +137,10 @@ void LayoutTest::resizeRules()
     QCOMPARE(f.Graph->height(), H - 180);
 
     // The result map shortens the memo and sits below it.
-    f.backtestPage().Image1->show();
+    f.page<BacktestPage>().Image1->show();
     f.FormResize();
-    QCOMPARE(f.backtestPage().Memo1->height(), h - 419);
-    QCOMPARE(f.backtestPage().Image1->y(), h - 419 + 198);
+    QCOMPARE(f.page<BacktestPage>().Memo1->height(), h - 419);
+    QCOMPARE(f.page<BacktestPage>().Image1->y(), h - 419 + 198);
 }
 
 void LayoutTest::nothingOverlapsOrLeavesTheWindow()

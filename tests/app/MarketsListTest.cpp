@@ -20,17 +20,17 @@ int lineOf(TForm1& f, const char* code)
 
 void setTick(TForm1& f, const char* code, bool ticked)
 {
-    f.indicesPage().lstMarkets->item(lineOf(f, code))->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    f.page<IndicesPage>().lstMarkets->item(lineOf(f, code))->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
 }
 
 bool ticked(TForm1& f, const char* code)
 {
-    return f.indicesPage().lstMarkets->item(lineOf(f, code))->checkState() == Qt::Checked;
+    return f.page<IndicesPage>().lstMarkets->item(lineOf(f, code))->checkState() == Qt::Checked;
 }
 
 void selectLine(TForm1& f, const char* code)
 {
-    QListWidget* list = f.indicesPage().lstMarkets;
+    QListWidget* list = f.page<IndicesPage>().lstMarkets;
     QListWidgetItem* item = list->item(lineOf(f, code));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
@@ -121,7 +121,7 @@ void MarketsListTest::onlyTickedLinesStaySelected()
 {
     FormFixture fx;
     TForm1& f = fx.form();
-    IndicesPage& ix = f.indicesPage();
+    IndicesPage& ix = f.page<IndicesPage>();
     f.PageControl2->setCurrentPage(ix.page);
     QVERIFY(!ix.btnClear->isEnabled() && !ix.btnExport->isEnabled());
 
@@ -154,7 +154,7 @@ void MarketsListTest::clearAsksAndEmptiesTheMarket()
     QFETCH(int, answer);
     FormFixture fx;
     TForm1& f = fx.form();
-    IndicesPage& ix = f.indicesPage();
+    IndicesPage& ix = f.page<IndicesPage>();
     f.PageControl2->setCurrentPage(ix.page);
     fx.markModified("ALD");
     selectLine(f, "ALD");

@@ -3,8 +3,13 @@
 #include "AppTest.h"
 #include "CraftedMarket.h"
 #include "FormFixture.h"
+#include "app/charting/GraphView.h"
+#include "app/screening/HighLowPage.h"
+#include "app/screening/MoversPage.h"
+#include "app/screening/TTabListBox.h"
 #include "app/shell/PageControl.h"
 #include "app/store/DelistedPage.h"
+#include "screening/Selection.h"
 #include "store/ShareEditing.h"
 
 #include <QApplication>
@@ -62,6 +67,7 @@ class PriceGridTest : public QObject {
   private Q_SLOTS:
     void typedPriceIsStoredOnEnter_data();
     void typedPriceIsStoredOnEnter();
+    void typedPriceRebuildsTheGraphAndThePriceLists();
     void insertDay_data();
     void insertDay();
     void editDateKeepsTheDaysInOrder();
@@ -114,6 +120,41 @@ void PriceGridTest::typedPriceIsStoredOnEnter()
     const bool changed = stored != 12.0f;
     QCOMPARE(g.market().modified, changed);
     QCOMPARE(g.f.btnSave->isEnabled(), changed);
+}
+
+void PriceGridTest::typedPriceRebuildsTheGraphAndThePriceLists()
+{
+    GridFixture g;
+    const HighLowPage& hl = g.f.page<HighLowPage>();
+    const MoversPage& mv = g.f.page<MoversPage>();
+    auto names = [](const QListWidget* list) {
+        QStringList out;
+        for (const QString& item : itemsOf(list))
+            out << QString::fromStdString(moversItemName(item.toStdString()));
+        return out;
+    };
+    // P1 rose to its high on the last day.
+    QVERIFY(itemsOf(hl.lstNearHigh).contains(QStringLiteral("P1")));
+    QVERIFY(names(mv.lstRisers).contains(QStringLiteral("P1")));
+
+    // The last price typed down to 5: a fall to a low, and the graph ends there.
+    QTableWidget* grid = g.f.grdPrice;
+    grid->setCurrentCell(1, 4);
+    grid->editItem(grid->item(1, 4));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->clear();
+    QTest::keyClicks(editor, QStringLiteral("5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    QVERIFY(itemsOf(hl.lstNearLow).contains(QStringLiteral("P1")));
+    QVERIFY(!itemsOf(hl.lstNearHigh).contains(QStringLiteral("P1")));
+    QVERIFY(names(mv.lstFallers).contains(QStringLiteral("P1")));
+    QVERIFY(!names(mv.lstRisers).contains(QStringLiteral("P1")));
+    const GraphModel& m = g.f.Graph->model();
+    QCOMPARE(m.window().last, 4);
+    QCOMPARE(m.points()[4].price, 5.0f);
+    QCOMPARE(grid->item(1, 4)->text(), QStringLiteral("5"));
 }
 
 void PriceGridTest::insertDay_data()
@@ -208,7 +249,7 @@ void PriceGridTest::deleteKeepsACarriedForwardShare()
     const int cal = fx.slotOf("CAL");
     craftMarket(f, cal, {2024, 3, 4}, 3, {{"OLD1", {5, 0, 0}}, {"OLD2", {5, 6, -6}}, {"NEW1", {1, 2, 3}}}, 2);
     f.refreshLists();
-    DelistedPage& d = f.delistedPage();
+    DelistedPage& d = f.page<DelistedPage>();
     f.PageControl2->setCurrentPage(d.page);
 
     QTest::mouseClick(d.btnSelectAll, Qt::LeftButton);
@@ -242,7 +283,7 @@ void PriceGridTest::combineFillsGapsFromTheLatestDayBackwards()
     craftMarket(f, cal, {2024, 3, 4}, 6,
                 {{"OLD1", {1, 2, 0, 0, 0, 0}}, {"OLD2", {4, 4, 4, 0, 0, 0}}, {"NEW1", {0, 0, 7, 0, 9, 0}}}, 2);
     f.refreshLists();
-    DelistedPage& d = f.delistedPage();
+    DelistedPage& d = f.page<DelistedPage>();
     f.PageControl2->setCurrentPage(d.page);
 
     clickItem(d.lstDelisted, rowOf(d.lstDelisted, "OLD1"));

@@ -70,7 +70,7 @@ void ScreeningPagesTest::clickingARiserMakesItCurrent()
 {
     FormFixture fx(lastSampleDay());
     TForm1& f = fx.form();
-    MoversPage& mv = f.moversPage();
+    MoversPage& mv = f.page<MoversPage>();
     f.PageControl2->setCurrentPage(mv.page);
     QVERIFY(mv.lstRisers->count() > 3 && mv.lstFallers->count() > 3);
     QCOMPARE(mv.lblRisers->text(), QStringLiteral("Risers (%1)").arg(mv.lstRisers->count()));
@@ -102,7 +102,7 @@ void ScreeningPagesTest::highsAndLowsFollowTheCurrentShare()
 {
     FormFixture fx(lastSampleDay());
     TForm1& f = fx.form();
-    HighLowPage& hl = f.highLowPage();
+    HighLowPage& hl = f.page<HighLowPage>();
     QVERIFY(hl.lstNearHigh->count() > 0 && hl.lstNearLow->count() > 0);
     const QString high = hl.lstNearHigh->item(0)->text();
     const QString low = hl.lstNearLow->item(0)->text();
@@ -144,7 +144,7 @@ void ScreeningPagesTest::averagesPageControls()
 {
     FormFixture fx(lastSampleDay());
     TForm1& f = fx.form();
-    AveragesPage& av = f.averagesPage();
+    AveragesPage& av = f.page<AveragesPage>();
     f.PageControl2->setCurrentPage(av.page);
     auto expected = [&](bool check, int days, bool rising) {
         CrossingSettings s;
@@ -195,7 +195,7 @@ void ScreeningPagesTest::moversDates()
 {
     FormFixture fx(lastSampleDay());
     TForm1& f = fx.form();
-    MoversPage& mv = f.moversPage();
+    MoversPage& mv = f.page<MoversPage>();
     auto shows = [&] {
         const MoversLists lists = updateMoversLists(f.store(), f.priceFilter(), mv.choice());
         return itemsOf(mv.lstRisers) == qtexts(lists.risers.items) &&

@@ -31,7 +31,7 @@ namespace {
 void setTick(TForm1& f, const char* code, bool ticked)
 {
     const int line = f.store().keyOfMarket(padCode(code));
-    f.indicesPage().lstMarkets->item(line)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    f.page<IndicesPage>().lstMarkets->item(line)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
 }
 
 } // namespace
@@ -66,7 +66,7 @@ void ShareListsTest::listsFollowTheBuildersOrderWithCounts()
     QCOMPARE(all.mid(first, 5), (QStringList{"ZZa", "ZZA", "zzB", "Zzc", "ZzOld"}));
     QCOMPARE(f.lblAllShares->text(), QStringLiteral("Shares (%1)").arg(all.size()));
 
-    DelistedPage& d = f.delistedPage();
+    DelistedPage& d = f.page<DelistedPage>();
     QCOMPARE(itemsOf(d.lstDelisted), qtexts(buildDelistedList(f.store()).items));
     QVERIFY(itemsOf(d.lstDelisted).contains(QStringLiteral("ZzOld")));
     QCOMPARE(d.lblDelisted->text(), QStringLiteral("Delisted? (%1)").arg(d.lstDelisted->count()));
@@ -84,7 +84,7 @@ void ShareListsTest::delistedClickMakesItsShareCurrent()
     const int cal = fx.slotOf("CAL");
     craftMarket(f, cal, {2024, 3, 4}, 3, {{"OLD1", {100, 103, 0}}, {"NEW1", {100, 103, 0}}, {"A&B", {100, 103}}}, 1);
     f.refreshLists();
-    DelistedPage& d = f.delistedPage();
+    DelistedPage& d = f.page<DelistedPage>();
     f.PageControl2->setCurrentPage(d.page);
 
     clickItem(d.lstDelisted, rowOf(d.lstDelisted, "OLD1"));
@@ -154,15 +154,15 @@ void ShareListsTest::untickingTheOnlyMarketClearsEverything()
     setTick(f, "CAL", false);
     QCOMPARE(f.lstAllShares->count(), 0);
     QCOMPARE(f.lblAllShares->text(), QStringLiteral("Shares (0)"));
-    QCOMPARE(f.delistedPage().lblDelisted->text(), QStringLiteral("Delisted? (0)"));
-    QVERIFY(!f.delistedPage().btnSelectAll->isEnabled());
-    QCOMPARE(f.delistedPage().lstRecentIssues->count(), 0);
-    QCOMPARE(f.averagesPage().lblMovingUp->text(), QStringLiteral("Above (0)"));
-    QCOMPARE(f.averagesPage().lblMovingDown->text(), QStringLiteral("Below (0)"));
-    QCOMPARE(f.moversPage().lblRisers->text(), QStringLiteral("Risers (0)"));
-    QCOMPARE(f.moversPage().lblFallers->text(), QStringLiteral("Fallers (0)"));
-    QCOMPARE(f.highLowPage().lblHighs->text(), QStringLiteral("Highs (0)"));
-    QCOMPARE(f.highLowPage().lblLows->text(), QStringLiteral("Lows (0)"));
+    QCOMPARE(f.page<DelistedPage>().lblDelisted->text(), QStringLiteral("Delisted? (0)"));
+    QVERIFY(!f.page<DelistedPage>().btnSelectAll->isEnabled());
+    QCOMPARE(f.page<DelistedPage>().lstRecentIssues->count(), 0);
+    QCOMPARE(f.page<AveragesPage>().lblMovingUp->text(), QStringLiteral("Above (0)"));
+    QCOMPARE(f.page<AveragesPage>().lblMovingDown->text(), QStringLiteral("Below (0)"));
+    QCOMPARE(f.page<MoversPage>().lblRisers->text(), QStringLiteral("Risers (0)"));
+    QCOMPARE(f.page<MoversPage>().lblFallers->text(), QStringLiteral("Fallers (0)"));
+    QCOMPARE(f.page<HighLowPage>().lblHighs->text(), QStringLiteral("Highs (0)"));
+    QCOMPARE(f.page<HighLowPage>().lblLows->text(), QStringLiteral("Lows (0)"));
     QVERIFY(!f.currentShare().selected);
     QVERIFY(f.currentShare().name.empty());
     QVERIFY(f.lblGraphTitle->text().isEmpty());
@@ -181,7 +181,7 @@ void ShareListsTest::listSettingsRebuildTheLists()
 {
     FormFixture fx;
     TForm1& f = fx.form();
-    IndicesPage& ix = f.indicesPage();
+    IndicesPage& ix = f.page<IndicesPage>();
     f.PageControl2->setCurrentPage(ix.page);
     auto allShares = [&](PriceFilter filter) { return qtexts(buildAllSharesList(f.store(), filter).items); };
     const QStringList unfiltered = itemsOf(f.lstAllShares);
@@ -190,16 +190,16 @@ void ShareListsTest::listSettingsRebuildTheLists()
     QTest::mouseClick(f.btnHint, Qt::LeftButton);
     QTest::mouseClick(ix.chkScope, Qt::LeftButton);
     QVERIFY(!ix.chkScope->isChecked());
-    QCOMPARE(f.listSettings().filterFlags, 0);
+    QCOMPARE(f.priceFilter().flags(), 0);
 
     QTest::mouseClick(ix.chkScope, Qt::LeftButton);
-    QCOMPARE(f.listSettings().filterFlags, 2);
+    QCOMPARE(f.priceFilter().flags(), 2);
     QVERIFY(ix.lstScope->isEnabled() && ix.spnThreshold->isEnabled());
     QCOMPARE(itemsOf(f.lstAllShares), allShares({true, false, 50}));
     QVERIFY(f.lstAllShares->count() < unfiltered.size());
 
     ix.lstScope->setCurrentIndex(1);
-    QCOMPARE(f.listSettings().filterFlags, 3);
+    QCOMPARE(f.priceFilter().flags(), 3);
     QCOMPARE(itemsOf(f.lstAllShares), allShares({true, true, 50}));
 
     ix.spnThreshold->setValue(200);
@@ -208,7 +208,7 @@ void ShareListsTest::listSettingsRebuildTheLists()
 
     // A half-typed threshold is ignored.
     ix.spnThreshold->findChild<QLineEdit*>()->setText(QString());
-    QCOMPARE(f.listSettings().threshold, 200);
+    QCOMPARE(f.priceFilter().threshold, 200);
 
     QTest::mouseClick(ix.chkScope, Qt::LeftButton);
     QVERIFY(!ix.lstScope->isEnabled());
@@ -224,7 +224,7 @@ void ShareListsTest::listSettingsRebuildTheLists()
     QCOMPARE(itemsOf(f.lstAllShares), allShares({}));
 
     // The recent issues alone follow their days, and the label its number.
-    DelistedPage& d = f.delistedPage();
+    DelistedPage& d = f.page<DelistedPage>();
     d.spnRecentDays->setValue(2);
     QCOMPARE(d.lblRecentDays2->text(), QStringLiteral("days"));
     QCOMPARE(itemsOf(d.lstRecentIssues), qtexts(buildRecentIssues(f.store(), f.priceFilter(), 2).items));
@@ -239,11 +239,11 @@ void ShareListsTest::affixPositionAsksToSaveAModifiedPortfolio()
     TForm1& f = fx.form();
     f.setPortfolioModified(true);
     fx.prompts().answers.push_back(Answer::No);
-    f.indicesPage().lstSymbol->setCurrentIndex(1);
+    f.page<IndicesPage>().lstSymbol->setCurrentIndex(1);
 
     QCOMPARE(fx.prompts().questions.size(), size_t(1));
     const auto& q = fx.prompts().questions[0];
-    QCOMPARE(q.text, "Save changes to '" + f.portfolioPage().portfolioName().toStdString() + "'?");
+    QCOMPARE(q.text, "Save changes to '" + f.page<PortfolioPage>().portfolioName().toStdString() + "'?");
     QVERIFY(q.buttons == Buttons::YesNo);
     QVERIFY(q.pos.has_value());
     QCOMPARE(QPoint(q.pos->x, q.pos->y), f.frameGeometry().topLeft() + QPoint(261, 132));
@@ -259,14 +259,14 @@ void ShareListsTest::dragStartsOnlyOnThePortfoliosPageBelowTheFirstItem()
     const QPoint first = list->visualItemRect(list->item(0)).center();
     const QPoint second = list->visualItemRect(list->item(1)).center();
 
-    f.PageControl2->setCurrentPage(f.portfolioPage().page);
+    f.PageControl2->setCurrentPage(f.page<PortfolioPage>().page);
     QVERIFY(!f.allSharesDragMayStart(first));
     QVERIFY(f.allSharesDragMayStart(second));
 
-    f.PageControl2->setCurrentPage(f.averagesPage().page);
+    f.PageControl2->setCurrentPage(f.page<AveragesPage>().page);
     QVERIFY(!f.allSharesDragMayStart(second));
 
-    f.PageControl2->setCurrentPage(f.portfolioPage().page);
+    f.PageControl2->setCurrentPage(f.page<PortfolioPage>().page);
     f.btnHint->setChecked(true);
     QVERIFY(!f.allSharesDragMayStart(second));
     f.btnHint->setChecked(false);

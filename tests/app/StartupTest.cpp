@@ -65,37 +65,37 @@ void StartupTest::firstRunDefaults()
     TForm1& f = fx.form();
     QCOMPARE(f.windowTitle(), QStringLiteral("Trendmill"));
     QCOMPARE(f.size(), QSize(844, 518));
-    QCOMPARE(f.averagesPage().spnAverage1->value(), 27);
-    QCOMPARE(f.averagesPage().spnAverage2->value(), 87);
-    QCOMPARE(f.averagesPage().spnCrossing->value(), 1);
+    QCOMPARE(f.page<AveragesPage>().spnAverage1->value(), 27);
+    QCOMPARE(f.page<AveragesPage>().spnAverage2->value(), 87);
+    QCOMPARE(f.page<AveragesPage>().spnCrossing->value(), 1);
     QCOMPARE(f.lstRange->currentText(), QStringLiteral("5 years"));
-    QVERIFY(f.averagesPage().optSimple->isChecked());
-    QVERIFY(f.averagesPage().chkRecentCrossing->isChecked());
+    QVERIFY(f.page<AveragesPage>().optSimple->isChecked());
+    QVERIFY(f.page<AveragesPage>().chkRecentCrossing->isChecked());
     QVERIFY(f.chkShowGrid->isChecked());
-    QCOMPARE(f.indicesPage().spnThreshold->value(), 50);
-    QCOMPARE(f.listSettings().threshold, 50);
-    QCOMPARE(f.listSettings().filterFlags, 0);
-    QVERIFY(!f.indicesPage().chkSymbol->isChecked());
+    QCOMPARE(f.page<IndicesPage>().spnThreshold->value(), 50);
+    QCOMPARE(f.priceFilter().threshold, 50);
+    QCOMPARE(f.priceFilter().flags(), 0);
+    QVERIFY(!f.page<IndicesPage>().chkSymbol->isChecked());
     QVERIFY(!f.store().affixOn);
-    QVERIFY(!f.indicesPage().lstScope->isEnabled());
+    QVERIFY(!f.page<IndicesPage>().lstScope->isEnabled());
     QCOMPARE(fontColour(f.lblAvg1), QColor(Qt::red));
     QCOMPARE(fontColour(f.lblAvg2), QColor(Qt::blue));
-    QCOMPARE(f.highLowPage().lstHighLowRange->currentText(), QStringLiteral("2 year"));
-    QCOMPARE(f.highLowPage().spnHighLow->value(), 0);
-    QCOMPARE(f.moversPage().comboPeriod->currentText(), QStringLiteral("Day"));
-    QCOMPARE(f.moversPage().pickerTo->date(), QDate(2024, 3, 15));
-    QCOMPARE(f.moversPage().pickerFrom->date(), QDate(2024, 3, 14));
-    QCOMPARE(f.backtestPage().spnTestAv1->value(), 1);
-    QCOMPARE(f.backtestPage().spnTestAv2->value(), 200);
-    QCOMPARE(f.backtestPage().txtMinBet->text(), QStringLiteral("1"));
-    QVERIFY(!f.backtestPage().txtMinBet->isEnabled());
+    QCOMPARE(f.page<HighLowPage>().lstHighLowRange->currentText(), QStringLiteral("2 year"));
+    QCOMPARE(f.page<HighLowPage>().spnHighLow->value(), 0);
+    QCOMPARE(f.page<MoversPage>().comboPeriod->currentText(), QStringLiteral("Day"));
+    QCOMPARE(f.page<MoversPage>().pickerTo->date(), QDate(2024, 3, 15));
+    QCOMPARE(f.page<MoversPage>().pickerFrom->date(), QDate(2024, 3, 14));
+    QCOMPARE(f.page<BacktestPage>().spnTestAv1->value(), 1);
+    QCOMPARE(f.page<BacktestPage>().spnTestAv2->value(), 200);
+    QCOMPARE(f.page<BacktestPage>().txtMinBet->text(), QStringLiteral("1"));
+    QVERIFY(!f.page<BacktestPage>().txtMinBet->isEnabled());
     QCOMPARE(f.priceServerUrl(), std::string(kDefaultPriceServerUrl));
-    QCOMPARE(f.PageControl2->currentPage(), f.portfolioPage().page);
-    QCOMPARE(f.portfolioPage().lstPortfolio->count(), 1);
-    QCOMPARE(f.portfolioPage().lstPortfolio->currentText(), QStringLiteral("[Add new portfolio]"));
+    QCOMPARE(f.PageControl2->currentPage(), f.page<PortfolioPage>().page);
+    QCOMPARE(f.page<PortfolioPage>().lstPortfolio->count(), 1);
+    QCOMPARE(f.page<PortfolioPage>().lstPortfolio->currentText(), QStringLiteral("[Add new portfolio]"));
 
     // The markets: one line per known market, ticked when loaded.
-    QListWidget* markets = f.indicesPage().lstMarkets;
+    QListWidget* markets = f.page<IndicesPage>().lstMarkets;
     QCOMPARE(markets->count(), int(f.store().known.size()));
     int ticked = 0;
     for (int i = 0; i < markets->count(); ++i)
@@ -123,32 +123,32 @@ void StartupTest::settingsWrittenAtCloseAndReadBack()
     {
         TForm1& f = fx.form();
         f.setOuterSize(QSize(900, 600));
-        f.averagesPage().spnAverage1->setValue(50);
-        f.averagesPage().spnAverage2->setValue(10);
-        f.averagesPage().spnCrossing->setValue(99);
-        f.averagesPage().optExp->setChecked(true);
-        f.averagesPage().chkRecentCrossing->setChecked(false);
-        f.averagesPage().chkRising->setChecked(true);
+        f.page<AveragesPage>().spnAverage1->setValue(50);
+        f.page<AveragesPage>().spnAverage2->setValue(10);
+        f.page<AveragesPage>().spnCrossing->setValue(99);
+        f.page<AveragesPage>().optExp->setChecked(true);
+        f.page<AveragesPage>().chkRecentCrossing->setChecked(false);
+        f.page<AveragesPage>().chkRising->setChecked(true);
         f.lstRange->setCurrentIndex(2);
         f.chkShowGrid->setChecked(false);
-        f.highLowPage().spnHighLow->setValue(99);
-        f.highLowPage().lstHighLowRange->setCurrentIndex(6);
+        f.page<HighLowPage>().spnHighLow->setValue(99);
+        f.page<HighLowPage>().lstHighLowRange->setCurrentIndex(6);
         QPalette p = f.lblAvg1->palette();
         p.setColor(QPalette::WindowText, QColor(0, 128, 0));
         f.lblAvg1->setPalette(p);
-        f.indicesPage().chkScope->setChecked(true);
-        f.indicesPage().lstScope->setCurrentIndex(1);
-        f.indicesPage().spnThreshold->setValue(75);
-        f.indicesPage().chkSymbol->setChecked(true);
-        f.indicesPage().lstSymbol->setCurrentIndex(1);
-        f.indicesPage().chkUnadjusted->setChecked(true);
-        f.backtestPage().chkSpreadBet->setChecked(true);
-        f.backtestPage().txtMinBet->setText(QStringLiteral("2.5"));
-        f.backtestPage().spnSpread->setValue(12);
-        f.backtestPage().spnMargin->setValue(9999);
-        f.backtestPage().lstTradeType->setCurrentIndex(2);
-        f.backtestPage().optTestExp->setChecked(true);
-        f.backtestPage().spnTestAv2->setValue(150);
+        f.page<IndicesPage>().chkScope->setChecked(true);
+        f.page<IndicesPage>().lstScope->setCurrentIndex(1);
+        f.page<IndicesPage>().spnThreshold->setValue(75);
+        f.page<IndicesPage>().chkSymbol->setChecked(true);
+        f.page<IndicesPage>().lstSymbol->setCurrentIndex(1);
+        f.page<IndicesPage>().chkUnadjusted->setChecked(true);
+        f.page<BacktestPage>().chkSpreadBet->setChecked(true);
+        f.page<BacktestPage>().txtMinBet->setText(QStringLiteral("2.5"));
+        f.page<BacktestPage>().spnSpread->setValue(12);
+        f.page<BacktestPage>().spnMargin->setValue(9999);
+        f.page<BacktestPage>().lstTradeType->setCurrentIndex(2);
+        f.page<BacktestPage>().optTestExp->setChecked(true);
+        f.page<BacktestPage>().spnTestAv2->setValue(150);
         QVERIFY(fx.closeForm());
     }
 
@@ -164,33 +164,33 @@ void StartupTest::settingsWrittenAtCloseAndReadBack()
 
     TForm1& f = fx.start();
     QCOMPARE(f.outerSize(), QSize(900, 600));
-    QCOMPARE(f.averagesPage().spnAverage1->value(), 50);
-    QCOMPARE(f.averagesPage().spnAverage2->value(), 10);
-    QCOMPARE(f.averagesPage().spnCrossing->value(), 99);
-    QVERIFY(f.averagesPage().optExp->isChecked());
-    QVERIFY(!f.averagesPage().chkRecentCrossing->isChecked());
-    QVERIFY(f.averagesPage().chkRising->isChecked());
+    QCOMPARE(f.page<AveragesPage>().spnAverage1->value(), 50);
+    QCOMPARE(f.page<AveragesPage>().spnAverage2->value(), 10);
+    QCOMPARE(f.page<AveragesPage>().spnCrossing->value(), 99);
+    QVERIFY(f.page<AveragesPage>().optExp->isChecked());
+    QVERIFY(!f.page<AveragesPage>().chkRecentCrossing->isChecked());
+    QVERIFY(f.page<AveragesPage>().chkRising->isChecked());
     QCOMPARE(f.lstRange->currentIndex(), 2);
     QVERIFY(!f.chkShowGrid->isChecked());
-    QCOMPARE(f.highLowPage().spnHighLow->value(), 99);
-    QCOMPARE(f.highLowPage().lstHighLowRange->currentIndex(), 6);
+    QCOMPARE(f.page<HighLowPage>().spnHighLow->value(), 99);
+    QCOMPARE(f.page<HighLowPage>().lstHighLowRange->currentIndex(), 6);
     QCOMPARE(fontColour(f.lblAvg1), QColor(0, 128, 0));
     QCOMPARE(fontColour(f.lblAvg2), QColor(Qt::blue));
-    QVERIFY(f.indicesPage().chkScope->isChecked());
-    QVERIFY(f.indicesPage().lstScope->isEnabled());
-    QCOMPARE(f.listSettings().filterFlags, 3);
-    QCOMPARE(f.listSettings().threshold, 75);
+    QVERIFY(f.page<IndicesPage>().chkScope->isChecked());
+    QVERIFY(f.page<IndicesPage>().lstScope->isEnabled());
+    QCOMPARE(f.priceFilter().flags(), 3);
+    QCOMPARE(f.priceFilter().threshold, 75);
     QVERIFY(f.store().affixOn);
     QVERIFY(!f.store().affixPrefix);
-    QVERIFY(f.indicesPage().chkUnadjusted->isChecked());
-    QVERIFY(f.backtestPage().chkSpreadBet->isChecked());
-    QVERIFY(f.backtestPage().txtMinBet->isEnabled());
-    QCOMPARE(f.backtestPage().txtMinBet->text(), QStringLiteral("2.5"));
-    QCOMPARE(f.backtestPage().spnSpread->value(), 12);
-    QCOMPARE(f.backtestPage().spnMargin->value(), 9999);
-    QCOMPARE(f.backtestPage().lstTradeType->currentIndex(), 2);
-    QVERIFY(f.backtestPage().optTestExp->isChecked());
-    QCOMPARE(f.backtestPage().spnTestAv2->value(), 150);
+    QVERIFY(f.page<IndicesPage>().chkUnadjusted->isChecked());
+    QVERIFY(f.page<BacktestPage>().chkSpreadBet->isChecked());
+    QVERIFY(f.page<BacktestPage>().txtMinBet->isEnabled());
+    QCOMPARE(f.page<BacktestPage>().txtMinBet->text(), QStringLiteral("2.5"));
+    QCOMPARE(f.page<BacktestPage>().spnSpread->value(), 12);
+    QCOMPARE(f.page<BacktestPage>().spnMargin->value(), 9999);
+    QCOMPARE(f.page<BacktestPage>().lstTradeType->currentIndex(), 2);
+    QVERIFY(f.page<BacktestPage>().optTestExp->isChecked());
+    QCOMPARE(f.page<BacktestPage>().spnTestAv2->value(), 150);
 }
 
 void StartupTest::maximizedWindowSkipsStoredSize()
@@ -229,18 +229,18 @@ void StartupTest::storedPortfolioIndex()
         s.portfolioIndex = row.stored;
         storeSettings(s);
         TForm1& f = fx.start();
-        QComboBox* selector = f.portfolioPage().lstPortfolio;
+        QComboBox* selector = f.page<PortfolioPage>().lstPortfolio;
         QCOMPARE(selector->count(), 3); // Growth, Income, [Add new portfolio]; Huge is too big
         QCOMPARE(selector->currentText(), QString::fromLatin1(row.selected));
     }
 
     // The index is stored at close unless the table holds no portfolio rows.
     TForm1& f = fx.start();
-    f.portfolioPage().lstPortfolio->setCurrentIndex(1);
-    f.portfolioPage().grdPortfolio->setRowCount(3);
+    f.page<PortfolioPage>().lstPortfolio->setCurrentIndex(1);
+    f.page<PortfolioPage>().grdPortfolio->setRowCount(3);
     QVERIFY(fx.closeForm());
     QCOMPARE(FormFixture::settings()->value("betoptions2").toInt() >> 10, 1);
-    fx.start().portfolioPage().lstPortfolio->setCurrentIndex(1);
+    fx.start().page<PortfolioPage>().lstPortfolio->setCurrentIndex(1);
     QVERIFY(fx.closeForm());
     QCOMPARE(FormFixture::settings()->value("betoptions2").toInt() >> 10, 0);
 }

@@ -74,12 +74,12 @@ class UpdateTest : public QObject {
     // The commands an update disables.
     static std::vector<QWidget*> updateCommands(TForm1& form)
     {
-        return {form.indicesPage().lstMarkets,
-                form.delistedPage().btnCombine,
-                form.delistedPage().btnDelete,
+        return {form.page<IndicesPage>().lstMarkets,
+                form.page<DelistedPage>().btnCombine,
+                form.page<DelistedPage>().btnDelete,
                 form.btnUndo,
                 form.btnUpdate,
-                form.indicesPage().btnImport,
+                form.page<IndicesPage>().btnImport,
                 form.btnExit,
                 form.btnSave};
     }
@@ -127,9 +127,10 @@ class UpdateTest : public QObject {
         QCOMPARE(daysOf(*f, "ALD"), SmallMaster::days().size());
         QCOMPARE(daysOf(*f, "CAL"), SmallMaster::days().size());
         QVERIFY(form.btnSave->isEnabled());
-        for (QWidget* w : {static_cast<QWidget*>(form.indicesPage().lstMarkets), static_cast<QWidget*>(form.btnUndo),
-                           static_cast<QWidget*>(form.btnUpdate), static_cast<QWidget*>(form.btnExit),
-                           static_cast<QWidget*>(form.indicesPage().btnImport)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(form.page<IndicesPage>().lstMarkets), static_cast<QWidget*>(form.btnUndo),
+              static_cast<QWidget*>(form.btnUpdate), static_cast<QWidget*>(form.btnExit),
+              static_cast<QWidget*>(form.page<IndicesPage>().btnImport)})
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
         QVERIFY(f->prompts().errors.empty());
     }

@@ -3,11 +3,9 @@
 #include "acquisition/HttpChannels.h"
 #include "app/acquisition/ServerDialog.h"
 #include "app/shell/GuiExecutor.h"
-#include "app/shell/TForm1.h"
-#include "app/store/IndicesPage.h"
+#include "app/shell/WindowState.h"
 #include "platform/curl/CurlHttpClient.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QPushButton>
 
@@ -18,7 +16,10 @@ HttpClientFactory updateHttpClients()
     return [] { return std::unique_ptr<HttpClient>(std::make_unique<CurlHttpClient>()); };
 }
 
-PriceUpdate::PriceUpdate(TForm1& form, HttpClientFactory clients) : m_form(form), m_clients(std::move(clients)) {}
+PriceUpdate::PriceUpdate(QWidget* mainWindow, WindowState& state, UpdateHost& host, HttpClientFactory clients)
+    : m_mainWindow(mainWindow), m_state(state), m_host(host), m_clients(std::move(clients))
+{
+}
 
 PriceUpdate::~PriceUpdate()
 {
@@ -37,13 +38,13 @@ ServerDialog* PriceUpdate::dialog() const
 
 void PriceUpdate::downloadPrices(PriceRunSetup setup)
 {
-    m_dialog = new ServerDialog(&m_form);
+    m_dialog = new ServerDialog(m_mainWindow);
     connect(m_dialog, &ServerDialog::cancelRequested, this, &PriceUpdate::cancel);
     connect(m_dialog, &ServerDialog::closeRequested, this, &PriceUpdate::finish);
     connect(m_dialog, &QObject::destroyed, this, &PriceUpdate::dialogClosed);
     m_dialog->setWindowTitle(QStringLiteral("Updating prices"));
     m_active = true;
-    m_form.setUpdateCommandsEnabled(false);
+    m_host.setUpdateCommandsEnabled(false);
     // Bringing up an Internet connection: nothing to do on this platform.
     m_dialog->show();
 
@@ -96,7 +97,7 @@ void PriceUpdate::dialogClosed()
     // The worker's clients go with the run.
     m_run.reset();
     m_channels.reset();
-    m_form.setUpdateCommandsEnabled(true);
+    m_host.setUpdateCommandsEnabled(true);
     Q_EMIT closed();
 }
 
@@ -132,12 +133,12 @@ void PriceUpdate::stepProgress()
 
 MarketStore& PriceUpdate::store()
 {
-    return m_form.store();
+    return m_state.store();
 }
 
 Prompts& PriceUpdate::prompts()
 {
-    return m_form.prompts();
+    return m_state.prompts();
 }
 
 void PriceUpdate::showStatus(const std::string& text)
@@ -163,18 +164,18 @@ void PriceUpdate::closeDialog()
 
 void PriceUpdate::refreshLists()
 {
-    m_form.refreshLists();
-    m_form.setUpdateCommandsEnabled(false);
+    m_host.rebuildListsForUpdate();
+    m_host.setUpdateCommandsEnabled(false);
 }
 
 UpdateChoices PriceUpdate::choices()
 {
-    return {m_form.indicesPage().chkUnadjusted->isChecked(), m_form.indicesPage().chkIndexOnly->isChecked()};
+    return m_host.updateChoices();
 }
 
 void PriceUpdate::setPriceServerUrl(const std::string& url)
 {
-    m_form.setPriceServerUrl(url);
+    m_state.setPriceServerUrl(url);
 }
 
 void PriceUpdate::marketInstalled(int)
@@ -185,7 +186,7 @@ void PriceUpdate::marketInstalled(int)
 
 void PriceUpdate::marketsListInstalled()
 {
-    m_form.marketsListChanged();
+    m_host.marketsListChanged();
     refreshLists();
 }
 

@@ -14,11 +14,26 @@ namespace trendmill {
 
 class HttpChannels;
 class ServerDialog;
-class TForm1;
+class WindowState;
 
 // The HTTP clients the Update command makes: libcurl, with the proxy settings
 // applied to each.
 HttpClientFactory updateHttpClients();
+
+// What a run needs of the main window besides the window state.
+class UpdateHost {
+  public:
+    virtual ~UpdateHost() = default;
+    // Disables the commands that change the store or the loaded markets while
+    // a run goes on, and enables them again.
+    virtual void setUpdateCommandsEnabled(bool enabled) = 0;
+    // refreshLists.
+    virtual void rebuildListsForUpdate() = 0;
+    // The known markets changed: the markets check list is filled again.
+    virtual void marketsListChanged() = 0;
+    // chkUnadjusted and chkIndexOnly as they stand.
+    virtual UpdateChoices updateChoices() = 0;
+};
 
 // One run of the Update command in the window: the server communication
 // dialog, the commands that change the store disabled while it runs, and the
@@ -27,7 +42,7 @@ HttpClientFactory updateHttpClients();
 class PriceUpdate : public QObject, public PriceRunOwner, public UpdateProgress {
     Q_OBJECT
   public:
-    PriceUpdate(TForm1& form, HttpClientFactory clients);
+    PriceUpdate(QWidget* mainWindow, WindowState& state, UpdateHost& host, HttpClientFactory clients);
     ~PriceUpdate() override;
 
     // Shows the dialog, disables the commands and starts the worker.
@@ -66,7 +81,9 @@ class PriceUpdate : public QObject, public PriceRunOwner, public UpdateProgress 
     void setProgress(int position) override;
     void stepProgress() override;
 
-    TForm1& m_form;
+    QWidget* m_mainWindow;
+    WindowState& m_state;
+    UpdateHost& m_host;
     HttpClientFactory m_clients;
     QPointer<ServerDialog> m_dialog;
     std::unique_ptr<HttpChannels> m_channels;

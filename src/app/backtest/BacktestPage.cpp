@@ -1,13 +1,13 @@
 #include "app/backtest/BacktestPage.h"
 
 #include "app/backtest/ResultMapPicture.h"
-#include "app/charting/GraphView.h"
 #include "app/shell/ClickGate.h"
 #include "app/shell/GuiExecutor.h"
 #include "app/shell/LayoutBuilder.h"
+#include "app/shell/ListBoxes.h"
 #include "app/shell/Locale.h"
 #include "app/shell/ResizeRules.h"
-#include "app/shell/TForm1.h"
+#include "app/shell/WindowState.h"
 #include "backtest/BacktestEngine.h"
 #include "backtest/Optimiser.h"
 #include "backtest/OptimiserRun.h"
@@ -15,6 +15,7 @@
 #include "backtest/ResultMatrix.h"
 #include "charting/GraphModel.h"
 #include "screening/PriceFilter.h"
+#include "settings/WindowSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -42,9 +42,8 @@ constexpr int kResultMapHelpContext = 620;
 
 } // namespace
 
-BacktestPage::BacktestPage(TForm1& form, const Controls& c)
-    : QObject(nullptr), m_form(form), m_matrix(std::make_unique<ResultMatrix>()),
-      m_runGraph(std::make_unique<GraphModel>())
+BacktestPage::BacktestPage(WindowState& state, ClickGate& gate, const Controls& c)
+    : Page(state, gate), m_matrix(std::make_unique<ResultMatrix>()), m_runGraph(std::make_unique<GraphModel>())
 {
     c.bind(page, "tabBacktest");
     c.bind(lblTestAv1, "lblTestAv1");
@@ -82,8 +81,8 @@ BacktestPage::BacktestPage(TForm1& form, const Controls& c)
     tip.setColor(QPalette::Window, QColor(255, 255, 0));
     tip.setColor(QPalette::WindowText, Qt::black);
     lblContourTip->setPalette(tip);
+    lstTradeType->setCurrentIndex(0);
     updateSpreadBetControls();
-    connectHandlers();
 }
 
 BacktestPage::~BacktestPage()
@@ -94,7 +93,7 @@ BacktestPage::~BacktestPage()
 
 void BacktestPage::connectHandlers()
 {
-    ClickGate& gate = m_form.gate();
+    ClickGate& gate = m_gate;
     gate.connect(btnGetResults, &QPushButton::clicked, this, &BacktestPage::btnGetResultsClick);
     // The optimiser sets these boxes itself while it runs: they do not pass
     // the gate, they simply do nothing until the run is over.
@@ -109,16 +108,16 @@ void BacktestPage::connectHandlers()
     connect(lstTradeType, &QComboBox::currentIndexChanged, this, &BacktestPage::lstTradeTypeChange);
 }
 
-bool BacktestPage::isBacktestRunning() const
+SpinValues BacktestPage::spinValues() const
 {
-    return btnGetResults->text() == kCancel;
+    return changeSpinValues(spnTestAv1->value(), spnTestAv2->value(), optTestSimple->isChecked());
 }
 
 void BacktestPage::cancelBacktest()
 {
+    m_running = false;
     btnGetResults->setText(kStart);
-    m_form.averaging().a = 1;
-    m_form.averaging().b = 2;
+    m_state.setAveragePeriods(1, 2);
     appendMemo(kBacktestCancelledText);
     if (m_run)
         m_run->cancel();
@@ -139,9 +138,9 @@ void BacktestPage::updateSpreadBetControls()
 
 void BacktestPage::pageShown()
 {
-    // While the optimiser runs the button is its Cancel button.
-    if (!isBacktestRunning())
-        setStartEnabled();
+    // Start (also while it is the optimiser's Cancel button) is usable exactly
+    // when the two periods differ.
+    setStartEnabled();
 }
 
 void BacktestPage::layoutPage(const ResizeLayout& r)
@@ -151,25 +150,16 @@ void BacktestPage::layoutPage(const ResizeLayout& r)
         Image1->move(Image1->x(), r.resultMapTop);
 }
 
-bool BacktestPage::shareSelected() const
-{
-    const CurrentShare& cur = m_form.currentShare();
-    if (!cur.selected || cur.slot < 0 || cur.slot >= m_form.store().slotCount())
-        return false;
-    const MarketSlot& s = m_form.store().slots[size_t(cur.slot)];
-    return !s.isFree() && cur.position >= 0 && cur.position < int(s.series.size());
-}
-
 void BacktestPage::setStartEnabled()
 {
-    btnGetResults->setEnabled(changeSpinValues(spnTestAv1->value(), spnTestAv2->value(), true).startEnabled);
+    btnGetResults->setEnabled(spinValues().startEnabled);
 }
 
 // Handlers.
 
 void BacktestPage::btnGetResultsClick()
 {
-    if (!shareSelected())
+    if (!m_state.hasCurrentSeries())
         return;
     if (chkClearResults->isChecked())
         Memo1->clear();
@@ -179,37 +169,33 @@ void BacktestPage::btnGetResultsClick()
     }
     lblContourTip->hide();
     Image1->hide();
-    m_form.FormResize();
+    Q_EMIT m_state.layoutRequested();
     getResults(true);
 }
 
 void BacktestPage::spnTestAvChange(QSpinBox* spin)
 {
-    if (isBacktestRunning() || !shareSelected())
+    if (isBacktestRunning() || !m_state.hasCurrentSeries())
         return;
     if (!processSpinEdit(spin->cleanText().toStdString(), spin->minimum(), spin->maximum()))
         return;
-    m_form.changeSpinValues(false);
+    // The graph follows the new averages.
+    m_state.changeAveraging(spinValues());
     setStartEnabled();
-    m_form.Graph->refreshGraph();
 }
 
 void BacktestPage::optTestSimpleClick()
 {
     // This button consults the gate and goes on whatever it answers.
-    m_form.hintDown(optTestSimple);
-    if (!shareSelected())
-        return;
-    m_form.averaging().kind = AverageKind::Simple;
-    m_form.Graph->refreshGraph();
+    m_gate.hintDown(optTestSimple);
+    if (m_state.hasCurrentSeries())
+        m_state.setAverageKind(AverageKind::Simple);
 }
 
 void BacktestPage::optTestExpClick()
 {
-    if (!shareSelected())
-        return;
-    m_form.averaging().kind = AverageKind::Exponential;
-    m_form.Graph->refreshGraph();
+    if (m_state.hasCurrentSeries())
+        m_state.setAverageKind(AverageKind::Exponential);
 }
 
 void BacktestPage::lstTradeTypeChange()
@@ -222,22 +208,21 @@ void BacktestPage::lstTradeTypeChange()
 
 GraphModel BacktestPage::backtestGraph() const
 {
-    GraphModel g;
-    if (!shareSelected())
-        return g;
-    const CurrentShare& cur = m_form.currentShare();
-    const MarketSlot& s = m_form.store().slots[size_t(cur.slot)];
-    const int range = std::clamp(m_form.lstRange->currentIndex(), 0, kRangeCount - 1);
-    g.setShare(s.series[size_t(cur.position)], s.days);
-    g.setRange(range);
-    g.setAveraging(m_form.averaging());
-    g.refreshGraphSelection();
-    // When the graph's scroll bar is set for this share, the window ends where it stands.
-    const QScrollBar* bar = m_form.graphScroll;
-    const ScrollBarSettings& own = g.selection().scroll;
-    if (range != kAllYears && !g.empty() && bar->minimum() == own.minimum && bar->maximum() == own.maximum &&
-        bar->value() != own.position)
-        g.scrollTo(bar->value());
+    if (!m_state.hasCurrentSeries())
+        return {};
+    // The window the graph shows, scrolled or not.
+    GraphModel g = m_state.graph();
+    const CurrentShare& cur = m_state.currentShare();
+    const MarketSlot& s = m_state.store().slots[size_t(cur.slot)];
+    const std::vector<float>& series = s.series[size_t(cur.position)];
+    if (!g.hasShare() || !std::ranges::equal(g.series(), series) || !std::ranges::equal(g.days(), s.days)) {
+        // The graph has not followed the current share's prices (yet): the
+        // graph's range at the right end of the prices.
+        g.setShare(series, s.days);
+        g.refreshGraphSelection();
+    }
+    g.setAveraging(m_state.averaging());
+    g.refreshGraph();
     return g;
 }
 
@@ -256,7 +241,7 @@ BacktestSetup BacktestPage::backtestSetup() const
 
 float BacktestPage::getResults(bool report)
 {
-    return runBacktest(backtestGraph(), m_form.currentShare().name, report);
+    return runBacktest(backtestGraph(), m_state.currentShare().name, report);
 }
 
 float BacktestPage::runBacktest(const GraphModel& graph, const std::string& name, bool report)
@@ -267,7 +252,7 @@ float BacktestPage::runBacktest(const GraphModel& graph, const std::string& name
     subject.seriesLength = graph.seriesLength();
     subject.decimalSeparator = localeDecimalSeparator();
     const BacktestResult r = trendmill::getResults(graph.points(), graph.window(), graph.averaging(), backtestSetup(),
-                                                   report ? &subject : nullptr, m_form.prompts());
+                                                   report ? &subject : nullptr, m_state.prompts());
     if (r.minBetText)
         txtMinBet->setText(QString::fromStdString(*r.minBetText));
     if (report)
@@ -291,13 +276,13 @@ void BacktestPage::findProfits()
 {
     GraphModel graph = backtestGraph();
     if (graph.empty() || !optimiserBounds(graph.window()).anyPair()) {
-        m_form.prompts().showWarning("The graph shows too few prices to optimise: at least three are needed.");
+        m_state.prompts().showWarning("The graph shows too few prices to optimise: at least three are needed.");
         return;
     }
     const BacktestSetup setup = backtestSetup();
     float minBet = 1.0f;
     if (setup.bet.spreadBet) {
-        const MinimumBet checked = checkMinimumBet(setup.bet, m_form.prompts(), localeDecimalSeparator());
+        const MinimumBet checked = checkMinimumBet(setup.bet, m_state.prompts(), localeDecimalSeparator());
         minBet = checked.value;
         if (checked.correctedText)
             txtMinBet->setText(QString::fromStdString(*checked.correctedText));
@@ -308,16 +293,17 @@ void BacktestPage::findProfits()
         retireRun();
     }
 
+    m_running = true;
     btnGetResults->setText(kCancel);
     spnTestAv1->setValue(1);
 
     OptimiserJob job;
     job.window = graph.window();
-    job.kind = m_form.averaging().kind;
+    job.kind = m_state.averaging().kind;
     job.params = engineParams(setup.tradeType, setup.bet, minBet);
     std::vector<float> series(graph.series().begin(), graph.series().end());
     *m_runGraph = std::move(graph);
-    m_runShareName = m_form.currentShare().name;
+    m_runShareName = m_state.currentShare().name;
 
     const int id = ++m_runId;
     try {
@@ -325,14 +311,15 @@ void BacktestPage::findProfits()
             std::move(series), job, *m_matrix, guiExecutor(this), [this, id](int a) { showProgress(id, a); },
             [this, id] { runFinished(id); });
     } catch (const std::system_error&) {
+        m_running = false;
         btnGetResults->setText(kStart);
-        m_form.prompts().showError("The optimisation could not be started.");
+        m_state.prompts().showError("The optimisation could not be started.");
     }
 }
 
 void BacktestPage::showProgress(int id, int a)
 {
-    if (id == m_runId && m_run && isBacktestRunning())
+    if (id == m_runId && m_run && m_running)
         spnTestAv2->setValue(a);
 }
 
@@ -355,28 +342,27 @@ void BacktestPage::runFinished(int id)
     const OptimiserOutcome outcome = m_run->outcome();
     const bool failed = m_run->failed();
     retireRun();
-    // The start button reads "&Start" again when the search was cancelled;
-    // the memo already says so and the map stays as it was.
-    if (!isBacktestRunning())
+    // A cancelled search: the memo already says so and the map stays as it was.
+    if (!m_running)
         return;
+    m_running = false;
     btnGetResults->setText(kStart);
     if (failed) {
-        m_form.prompts().showError("There is not enough memory to optimise.");
+        m_state.prompts().showError("There is not enough memory to optimise.");
         return;
     }
 
     Image1->setPixmap(QPixmap::fromImage(resultMapPicture(*m_matrix, outcome)));
     Image1->resize(kResultMapSize, kResultMapSize);
     Image1->show();
-    m_form.FormResize();
+    Q_EMIT m_state.layoutRequested();
 
     appendMemo(kBestResultsText);
-    m_form.averaging().a = outcome.bestA;
-    m_form.averaging().b = outcome.bestB;
-    // The button reads "&Start": these recompute the averages and redraw the graph.
+    m_state.setAveragePeriods(outcome.bestA, outcome.bestB);
+    // The run is over: these recompute the averages and redraw the graph.
     spnTestAv1->setValue(outcome.bestA);
     spnTestAv2->setValue(outcome.bestB);
-    m_runGraph->setAveraging(m_form.averaging());
+    m_runGraph->setAveraging(m_state.averaging());
     m_runGraph->refreshGraph();
     runBacktest(*m_runGraph, m_runShareName, true);
 }
@@ -427,7 +413,7 @@ bool BacktestPage::eventFilter(QObject* watched, QEvent* event)
 
 void BacktestPage::imagePress(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || m_form.hintDown2(kResultMapHelpContext))
+    if (event->button() != Qt::LeftButton || m_gate.hintDown2(kResultMapHelpContext))
         return;
     const QPoint p = event->position().toPoint();
     if (!inResultMapHotArea(p.x(), p.y()))
@@ -454,6 +440,44 @@ void BacktestPage::imageRelease()
     lblContourTip->hide();
     m_gaugeHeld = false;
     Image1->unsetCursor();
+}
+
+// The settings kept between runs.
+
+void BacktestPage::applySettings(const WindowSettings& s)
+{
+    if (s.testSimple)
+        optTestSimple->setChecked(true);
+    else
+        optTestExp->setChecked(true);
+    chkOptimize->setChecked(s.optimize);
+    chkListTrades->setChecked(s.listTrades);
+    chkSpreadBet->setChecked(s.spreadBet);
+    chkClearResults->setChecked(s.clearResults);
+    setComboIndex(lstTradeType, s.tradeTypeIndex);
+    spnTestAv1->setValue(s.testAverage1);
+    spnTestAv2->setValue(s.testAverage2);
+    spnMargin->setValue(s.margin);
+    spnMaxBet->setValue(s.maxBet);
+    txtMinBet->setText(QString::fromStdString(s.minBet));
+    spnSpread->setValue(s.spread);
+    updateSpreadBetControls();
+}
+
+void BacktestPage::captureSettings(WindowSettings& s) const
+{
+    s.testSimple = optTestSimple->isChecked();
+    s.optimize = chkOptimize->isChecked();
+    s.listTrades = chkListTrades->isChecked();
+    s.spreadBet = chkSpreadBet->isChecked();
+    s.clearResults = chkClearResults->isChecked();
+    s.tradeTypeIndex = std::max(0, lstTradeType->currentIndex());
+    s.testAverage1 = spnTestAv1->value();
+    s.testAverage2 = spnTestAv2->value();
+    s.margin = spnMargin->value();
+    s.maxBet = spnMaxBet->value();
+    s.minBet = txtMinBet->text().toStdString();
+    s.spread = spnSpread->value();
 }
 
 } // namespace trendmill

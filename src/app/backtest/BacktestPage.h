@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "app/shell/Page.h"
+#include "charting/Averaging.h"
 
 #include <memory>
 #include <string>
@@ -22,20 +23,19 @@ class Controls;
 class GraphModel;
 class OptimiserRun;
 class ResultMatrix;
-class TForm1;
 struct BacktestSetup;
-struct ResizeLayout;
 
 // The "Backtest" page: the crossover backtest, its optimiser and result map.
 //
 // The optimiser searches on a worker thread (OptimiserRun) while the start
 // button reads "&Cancel"; its progress shows in spnTestAv2, and every cancel
 // path of the window (the click gate, the page control, lstTradeType, the
-// range) ends in cancelBacktest.
-class BacktestPage : public QObject {
+// range) ends in cancelBacktest. While the page is open the graph shows the
+// page's averages.
+class BacktestPage : public Page {
     Q_OBJECT
   public:
-    BacktestPage(TForm1& form, const Controls& controls);
+    BacktestPage(WindowState& state, ClickGate& gate, const Controls& controls);
     ~BacktestPage() override;
 
     QWidget* page = nullptr;
@@ -64,8 +64,20 @@ class BacktestPage : public QObject {
     QLabel* Image1 = nullptr;        // the result map
     QLabel* lblContourTip = nullptr; // the map's tip
 
-    // A run is going on: the start button reads "&Cancel".
-    bool isBacktestRunning() const;
+    // The page.
+    QWidget* widget() const override { return page; }
+    void layoutPage(const ResizeLayout& r) override;
+    // The page became the open page (after the periods were taken from it).
+    void pageShown() override;
+    void connectHandlers() override;
+    void applySettings(const WindowSettings& s) override;
+    void captureSettings(WindowSettings& s) const override;
+
+    // The averaging settings of the page's spin edits and kind (changeSpinValues).
+    SpinValues spinValues() const;
+
+    // An optimisation is going on (the start button reads "&Cancel").
+    bool isBacktestRunning() const { return m_running; }
     // Stops a running optimisation: the start button reads "&Start" again,
     // the periods go to 1 and 2 and the memo notes the cancel.
     void cancelBacktest();
@@ -73,10 +85,6 @@ class BacktestPage : public QObject {
     bool resultMapShown() const;
     // The spread-bet controls and their labels follow the tick of chkSpreadBet.
     void updateSpreadBetControls();
-    // The page became the open page (after the periods were taken from it).
-    void pageShown();
-
-    void layoutPage(const ResizeLayout& r);
 
     // Handlers.
     void btnGetResultsClick();
@@ -104,10 +112,8 @@ class BacktestPage : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void connectHandlers();
-    bool shareSelected() const;
-    // The current share's graph as the window shows it, with the form's
-    // averaging settings.
+    // The current share's graph over the window the graph shows, with the
+    // averaging settings in use.
     GraphModel backtestGraph() const;
     BacktestSetup backtestSetup() const;
     float runBacktest(const GraphModel& graph, const std::string& name, bool report);
@@ -122,7 +128,7 @@ class BacktestPage : public QObject {
     void imageMove(QMouseEvent* event);
     void imageRelease();
 
-    TForm1& m_form;
+    bool m_running = false; // an optimisation runs and has not been cancelled
     std::unique_ptr<ResultMatrix> m_matrix;
     std::unique_ptr<OptimiserRun> m_run;
     int m_runId = 0;

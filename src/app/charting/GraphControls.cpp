@@ -1,21 +1,16 @@
-// The controls that steer the graph: the scroll bar, the grid box, the colour
-// menu of the average labels and the Averages page's periods and kind.
+// The controls that steer the graph: the scroll bar, the grid box and the
+// colour menu of the average labels.
 #include "app/charting/GraphDialogs.h"
 #include "app/charting/GraphView.h"
-#include "app/portfolio/PortfolioPage.h"
-#include "app/screening/AveragesPage.h"
 #include "app/shell/ClickGate.h"
-#include "app/shell/TForm1.h"
-#include "screening/PriceFilter.h"
+#include "app/shell/WindowState.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QRadioButton>
 #include <QScrollBar>
-#include <QSpinBox>
 
 namespace trendmill {
 
@@ -36,33 +31,25 @@ void connectAction(QMenu* menu, const char* name, GraphView* view, void (GraphVi
 
 void GraphView::connectHandlers()
 {
-    if (!m_form)
+    if (!m_state)
         return;
-    TForm1& f = *m_form;
-    connect(f.graphScroll, &QScrollBar::valueChanged, this, &GraphView::graphScrollChange);
-    f.gate().connectCheck(f.chkShowGrid, this, [this] { chkShowGridClick(); });
+    connect(m_scroll, &QScrollBar::valueChanged, this, &GraphView::graphScrollChange);
+    m_gate->connectCheck(m_showGrid, this, [this] { chkShowGridClick(); });
 
     // The popup menu of the graph (menu items do not pass the click gate).
-    connectAction(f.popupGraph, "Printgraph1", this, &GraphView::Printgraph1Click);
-    connectAction(f.popupGraph, "Savegraphtofile1", this, &GraphView::Savegraphtofile1Click);
-    connectAction(f.popupGraph, "Copygraphtoclipboard1", this, &GraphView::Copygraphtoclipboard1Click);
-    connectAction(f.popupGraph, "Nextdaycrossoverprice1", this, &GraphView::Nextdaycrossoverprice1Click);
+    connectAction(m_popup, "Printgraph1", this, &GraphView::Printgraph1Click);
+    connectAction(m_popup, "Savegraphtofile1", this, &GraphView::Savegraphtofile1Click);
+    connectAction(m_popup, "Copygraphtoclipboard1", this, &GraphView::Copygraphtoclipboard1Click);
+    connectAction(m_popup, "Nextdaycrossoverprice1", this, &GraphView::Nextdaycrossoverprice1Click);
 
     // The colour menu of the two average labels opens on a right press that
     // passed the click gate.
-    for (QLabel* label : {f.lblAvg1, f.lblAvg2}) {
+    for (QLabel* label : {m_avg1, m_avg2}) {
         label->setContextMenuPolicy(Qt::PreventContextMenu);
         label->installEventFilter(this);
     }
-    connectAction(f.ColourMenu, "Changecolour1", this, &GraphView::Changecolour1Click);
-    connectAction(f.ColourMenu, "Returntodefaultcolour1", this, &GraphView::Returntodefaultcolour1Click);
-
-    // The periods and the kind of the Averages page.
-    AveragesPage& av = f.averagesPage();
-    for (QSpinBox* spin : {av.spnAverage1, av.spnAverage2})
-        connect(spin, &QSpinBox::textChanged, this, [this, spin] { spnAverageChange(spin); });
-    connect(av.optSimple, &QRadioButton::clicked, this, [this] { optKindClick(true); });
-    connect(av.optExp, &QRadioButton::clicked, this, [this] { optKindClick(false); });
+    connectAction(m_colourMenu, "Changecolour1", this, &GraphView::Changecolour1Click);
+    connectAction(m_colourMenu, "Returntodefaultcolour1", this, &GraphView::Returntodefaultcolour1Click);
 }
 
 void GraphView::graphScrollChange(int position)
@@ -70,8 +57,8 @@ void GraphView::graphScrollChange(int position)
     if (!shareSelected())
         return;
     hideGraphTip();
-    m_model.setAveraging(m_form->averaging());
-    applySelection(m_model.scrollTo(position));
+    model().setAveraging(m_state->averaging());
+    applySelection(model().scrollTo(position));
     update();
 }
 
@@ -81,36 +68,9 @@ void GraphView::chkShowGridClick()
         refreshGraph();
 }
 
-void GraphView::spnAverageChange(QSpinBox* spin)
-{
-    if (!processSpinEdit(spin->text().toStdString(), spin->minimum(), spin->maximum()))
-        return;
-    // The periods follow the spin edits even while no share is selected, so
-    // the next share selected shows them.
-    m_form->changeSpinValues(true);
-    if (!shareSelected())
-        return;
-    m_form->portfolioPage().updatePortfolioGrid();
-    m_form->averagesPage().populateUpDownLists();
-    refreshGraph();
-}
-
-void GraphView::optKindClick(bool simple)
-{
-    AveragesPage& av = m_form->averagesPage();
-    // The gate is consulted (help mode shows the topic) and the click goes on.
-    m_form->gate().hintDown(simple ? static_cast<QWidget*>(av.optSimple) : av.optExp);
-    m_form->averaging().kind = simple ? AverageKind::Simple : AverageKind::Exponential;
-    if (!shareSelected())
-        return;
-    av.populateUpDownLists();
-    refreshGraph();
-}
-
 bool GraphView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_form && event->type() == QEvent::MouseButtonPress &&
-        (watched == m_form->lblAvg1 || watched == m_form->lblAvg2)) {
+    if (m_state && event->type() == QEvent::MouseButtonPress && (watched == m_avg1 || watched == m_avg2)) {
         auto* press = static_cast<QMouseEvent*>(event);
         if (press->button() == Qt::RightButton) {
             showColourMenu(static_cast<QLabel*>(watched), press->globalPosition().toPoint());
@@ -122,15 +82,15 @@ bool GraphView::eventFilter(QObject* watched, QEvent* event)
 
 void GraphView::showColourMenu(QLabel* label, const QPoint& globalPos)
 {
-    if (!m_form->ColourMenu)
+    if (!m_colourMenu)
         return;
     m_colourTarget = label;
-    m_form->ColourMenu->popup(globalPos);
+    m_colourMenu->popup(globalPos);
 }
 
 void GraphView::Changecolour1Click()
 {
-    QLabel* label = m_colourTarget ? m_colourTarget.data() : m_form->lblAvg1;
+    QLabel* label = m_colourTarget ? m_colourTarget.data() : m_avg1;
     const QColor current = label->palette().color(QPalette::WindowText);
     const std::optional<QColor> chosen = m_dialogs->chooseColour(current, window());
     if (!chosen)
@@ -146,9 +106,9 @@ void GraphView::Changecolour1Click()
 
 void GraphView::Returntodefaultcolour1Click()
 {
-    QLabel* label = m_colourTarget ? m_colourTarget.data() : m_form->lblAvg1;
+    QLabel* label = m_colourTarget ? m_colourTarget.data() : m_avg1;
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, label == m_form->lblAvg1 ? QColor(Qt::red) : QColor(Qt::blue));
+    p.setColor(QPalette::WindowText, label == m_avg1 ? QColor(Qt::red) : QColor(Qt::blue));
     label->setPalette(p);
     update();
 }

@@ -3,7 +3,7 @@
 #include "app/charting/GraphView.h"
 #include "app/charting/JpegImage.h"
 #include "app/shell/Locale.h"
-#include "app/shell/TForm1.h"
+#include "app/shell/WindowState.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -20,11 +20,6 @@ namespace {
 
 // The printer margins are printer pixels of a 600 dpi page.
 constexpr int kPdfResolution = 600;
-
-QString displayName(TForm1* form)
-{
-    return form ? QString::fromStdString(form->currentShare().name) : QString();
-}
 
 // The whole file or nothing: a failed write leaves no torn file behind.
 QString writeWhole(const QString& path, const QByteArray& bytes)
@@ -47,7 +42,7 @@ QImage GraphView::graphToBitmap()
 
 bool GraphView::printGraph(QPrinter& printer)
 {
-    const QString name = displayName(m_form);
+    const QString name = shareName();
     printer.setDocName(name + QStringLiteral(" graph"));
     if (printer.outputFormat() == QPrinter::PdfFormat)
         printer.setResolution(kPdfResolution);
@@ -69,7 +64,7 @@ bool GraphView::printGraph(QPrinter& printer)
     p.setFont(labels);
     GraphStyle s = style();
     s.penWidth = 5;
-    plotGraph(p, m_model, page, kPrinterMargins, s);
+    plotGraph(p, model(), page, kPrinterMargins, s);
     return p.end();
 }
 
@@ -80,20 +75,20 @@ void GraphView::Printgraph1Click()
         return;
     // Let the dialog vanish first.
     QCoreApplication::processEvents();
-    if (!printGraph(printer) && m_form) {
+    if (!printGraph(printer) && m_state) {
         const QString where = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-        m_form->prompts().showError("Could not print the graph on " + where.toStdString() + ".");
+        m_state->prompts().showError("Could not print the graph on " + where.toStdString() + ".");
     }
 }
 
 void GraphView::Savegraphtofile1Click()
 {
-    if (!m_form)
+    if (!m_state)
         return;
-    QString proposed = displayName(m_form);
+    QString proposed = shareName();
     proposed.replace(QLatin1Char(' '), QLatin1Char('_'));
     const std::optional<std::string> chosen =
-        m_form->prompts().saveFile("Save graph to file", "Bitmap (*.bmp);;JPEG (*.jpg)", proposed.toStdString());
+        m_state->prompts().saveFile("Save graph to file", "Bitmap (*.bmp);;JPEG (*.jpg)", proposed.toStdString());
     if (!chosen)
         return;
     QCoreApplication::processEvents();
@@ -112,13 +107,13 @@ void GraphView::Savegraphtofile1Click()
     } else if (path.endsWith(QLatin1String(".jpg"))) {
         encodeJpeg(bitmap, bytes, error);
     } else {
-        m_form->prompts().showError("Could not save graph. Please use an extension of either bmp or jpg.");
+        m_state->prompts().showError("Could not save graph. Please use an extension of either bmp or jpg.");
         return;
     }
     if (error.isEmpty())
         error = writeWhole(path, bytes);
     if (!error.isEmpty())
-        m_form->prompts().showError("Could not save graph to " + *chosen + ": " + error.toStdString());
+        m_state->prompts().showError("Could not save graph to " + *chosen + ": " + error.toStdString());
 }
 
 void GraphView::Copygraphtoclipboard1Click()
@@ -129,8 +124,8 @@ void GraphView::Copygraphtoclipboard1Click()
 
 void GraphView::Nextdaycrossoverprice1Click()
 {
-    if (m_form)
-        m_form->prompts().showMessage(m_model.crossoverText(localeDecimalSeparator()));
+    if (m_state)
+        m_state->prompts().showMessage(model().crossoverText(localeDecimalSeparator()));
 }
 
 } // namespace trendmill

@@ -1,8 +1,10 @@
 #include "app/charting/GraphView.h"
 
 #include "app/charting/GraphDialogs.h"
+#include "app/shell/ClickGate.h"
+#include "app/shell/LayoutBuilder.h"
 #include "app/shell/Locale.h"
-#include "app/shell/TForm1.h"
+#include "app/shell/WindowState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,11 +29,23 @@ GraphView::GraphView(QWidget* parent) : QWidget(parent), m_dialogs(std::make_uni
 
 GraphView::~GraphView() = default;
 
-void GraphView::attach(TForm1& form)
+void GraphView::attach(WindowState& state, ClickGate& gate, const Controls& c)
 {
-    m_form = &form;
-    if (form.popupGraph)
-        m_crossoverAction = form.popupGraph->findChild<QAction*>(QStringLiteral("Nextdaycrossoverprice1"));
+    m_state = &state;
+    m_gate = &gate;
+    m_model = &state.graph();
+    c.bind(m_scroll, "graphScroll");
+    c.bind(m_range, "lstRange");
+    c.bind(m_showGrid, "chkShowGrid");
+    c.bind(m_avg1, "lblAvg1");
+    c.bind(m_avg2, "lblAvg2");
+    c.bind(m_allShares, "lstAllShares");
+    m_popup = c.menu(QStringLiteral("popupGraph"));
+    m_colourMenu = c.menu(QStringLiteral("ColourMenu"));
+    if (m_popup)
+        m_crossoverAction = m_popup->findChild<QAction*>(QStringLiteral("Nextdaycrossoverprice1"));
+    connect(&state, &WindowState::currentShareChanged, this, &GraphView::currentShareChanged);
+    connect(&state, &WindowState::averagingChanged, this, &GraphView::averagingChanged);
 }
 
 void GraphView::setDialogs(std::unique_ptr<GraphDialogs> dialogs)
@@ -41,34 +55,62 @@ void GraphView::setDialogs(std::unique_ptr<GraphDialogs> dialogs)
 
 bool GraphView::shareSelected() const
 {
-    return m_form && m_form->currentShare().selected;
+    return m_state && m_state->currentShare().selected;
+}
+
+QString GraphView::shareName() const
+{
+    return m_state ? QString::fromStdString(m_state->currentShare().name) : QString();
 }
 
 void GraphView::loadCurrentShare()
 {
-    const CurrentShare& c = m_form->currentShare();
-    const MarketStore& store = m_form->store();
+    const CurrentShare& c = m_state->currentShare();
+    const MarketStore& store = m_state->store();
     if (c.name.empty() || c.slot < 0 || c.slot >= store.slotCount()) {
-        m_model.clearShare();
+        model().clearShare();
         return;
     }
     const MarketSlot& slot = store.slots[size_t(c.slot)];
     if (slot.isFree() || c.position < 0 || c.position >= int(slot.series.size())) {
-        m_model.clearShare();
+        model().clearShare();
         return;
     }
-    m_model.setShare(slot.series[size_t(c.position)], slot.days);
+    model().setShare(slot.series[size_t(c.position)], slot.days);
+}
+
+void GraphView::currentShareChanged()
+{
+    if (shareSelected())
+        refreshGraphSelection();
+    else
+        refreshGraph();
+}
+
+void GraphView::averagingChanged()
+{
+    showAverageLabels();
+    refreshGraph();
+}
+
+void GraphView::showAverageLabels()
+{
+    const SpinValues& v = m_state->averageLabels();
+    m_avg1->setText(QString::fromStdString(v.avg1Caption));
+    m_avg1->setVisible(v.showAvg1);
+    m_avg2->setText(QString::fromStdString(v.avg2Caption));
+    m_avg2->setVisible(v.showAvg2);
 }
 
 void GraphView::refreshGraphSelection()
 {
     hideGraphTip();
-    if (m_form) {
+    if (m_state) {
         loadCurrentShare();
-        m_model.setRange(std::max(0, m_form->lstRange->currentIndex()));
-        m_model.setAveraging(m_form->averaging());
+        model().setRange(std::max(0, m_range->currentIndex()));
+        model().setAveraging(m_state->averaging());
     }
-    applySelection(m_model.refreshGraphSelection());
+    applySelection(model().refreshGraphSelection());
     update();
 }
 
@@ -76,11 +118,11 @@ void GraphView::applySelection(const GraphSelection& selection)
 {
     if (m_crossoverAction)
         m_crossoverAction->setEnabled(selection.crossoverEnabled);
-    if (!m_form)
+    if (!m_scroll)
         return;
     // Limits and position in one step: the graph is already up to date, so
     // the scroll bar's handler need not run.
-    QScrollBar* bar = m_form->graphScroll;
+    QScrollBar* bar = m_scroll;
     const QSignalBlocker block(bar);
     bar->setRange(selection.scroll.minimum, selection.scroll.maximum);
     bar->setValue(selection.scroll.position);
@@ -90,13 +132,13 @@ void GraphView::applySelection(const GraphSelection& selection)
 
 void GraphView::calculateGraph()
 {
-    if (m_form) {
-        const CurrentShare& c = m_form->currentShare();
+    if (m_state) {
+        const CurrentShare& c = m_state->currentShare();
         if (c.name.empty() || c.slot < 0)
-            m_model.clearShare();
-        m_model.setAveraging(m_form->averaging());
+            model().clearShare();
+        model().setAveraging(m_state->averaging());
     }
-    m_model.refreshGraph();
+    model().refreshGraph();
 }
 
 void GraphView::refreshGraph()
@@ -109,10 +151,10 @@ GraphStyle GraphView::style() const
 {
     GraphStyle s;
     s.decimalSeparator = localeDecimalSeparator();
-    if (m_form) {
-        s.avg1 = m_form->lblAvg1->palette().color(QPalette::WindowText);
-        s.avg2 = m_form->lblAvg2->palette().color(QPalette::WindowText);
-        s.grid = m_form->chkShowGrid->isChecked();
+    if (m_state) {
+        s.avg1 = m_avg1->palette().color(QPalette::WindowText);
+        s.avg2 = m_avg2->palette().color(QPalette::WindowText);
+        s.grid = m_showGrid->isChecked();
     }
     return s;
 }
@@ -120,7 +162,7 @@ GraphStyle GraphView::style() const
 void GraphView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paintGraphBox(p, m_model, size(), style());
+    paintGraphBox(p, model(), size(), style());
     if (!m_tip)
         return;
     // The tip: each line centred in the tip's width on the graph's background.
@@ -138,12 +180,12 @@ void GraphView::paintEvent(QPaintEvent*)
 
 void GraphView::showGraphTip(int x, int y, bool ctrl)
 {
-    const std::optional<int> j = graphTipPoint(x, y, width(), height(), m_model.window());
-    if (!j || m_model.empty())
+    const GraphModel& m = model();
+    const std::optional<int> j = graphTipPoint(x, y, width(), height(), m.window());
+    if (!j || m.empty())
         return;
-    const std::vector<std::string> lines =
-        graphTipLines(*j, m_model.points(), m_model.window(), m_model.averaging(), m_model.days(),
-                      m_model.seriesLength(), ctrl, localeDecimalSeparator());
+    const std::vector<std::string> lines = graphTipLines(*j, m.points(), m.window(), m.averaging(), m.days(),
+                                                         m.seriesLength(), ctrl, localeDecimalSeparator());
     Tip tip;
     const QFontMetrics fm(font());
     int widest = 0;
@@ -166,7 +208,7 @@ void GraphView::hideGraphTip()
 
 void GraphView::mousePressEvent(QMouseEvent* event)
 {
-    if (m_form && m_form->hintDown2(160))
+    if (m_gate && m_gate->hintDown2(160))
         return;
     if (event->button() == Qt::LeftButton) {
         m_tipMode = true;
@@ -196,9 +238,9 @@ void GraphView::mouseReleaseEvent(QMouseEvent*)
 void GraphView::showGraphPopup(const QPoint& globalPos)
 {
     // Only while a share of the all-shares list is selected.
-    if (!m_form || !m_form->popupGraph || m_form->lstAllShares->selectedItems().isEmpty())
+    if (!m_popup || !m_allShares || m_allShares->selectedItems().isEmpty())
         return;
-    m_form->popupGraph->popup(globalPos);
+    m_popup->popup(globalPos);
 }
 
 } // namespace trendmill

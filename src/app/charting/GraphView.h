@@ -13,36 +13,44 @@
 #include <optional>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QListWidget;
+class QMenu;
 class QPrinter;
-class QSpinBox;
+class QScrollBar;
 
 namespace trendmill {
 
+class ClickGate;
+class Controls;
 class GraphDialogs;
-class TForm1;
+class WindowState;
 
 // The paint box `Graph`: the price graph of the current share with its
-// averages. The graph model (window, points, value range) does the work; this
-// widget paints what it computed, shows the tip while the left button is held,
-// and carries the graph's commands: the scroll bar, the grid box, the colour
-// menu of the average labels, the Averages page's periods and kind, and the
-// popup menu (print, save to file, copy, next day crossover price).
+// averages. The graph model (window, points, value range; the window state's)
+// does the work; this widget paints what it computed, shows the tip while the
+// left button is held, and carries the graph's commands: the scroll bar, the
+// grid box, the average labels with their colour menu, and the popup menu
+// (print, save to file, copy, next day crossover price). It follows the window
+// state: the current share (currentShareChanged) and the averaging settings
+// (averagingChanged).
 class GraphView : public QWidget {
     Q_OBJECT
   public:
     explicit GraphView(QWidget* parent = nullptr);
     ~GraphView() override;
-    void attach(TForm1& form);
+    // Takes the graph's controls and follows the state from now on.
+    void attach(WindowState& state, ClickGate& gate, const Controls& controls);
     // Wires the graph's controls; the window calls it once start-up is done.
     void connectHandlers();
 
-    GraphModel& model() { return m_model; }
-    const GraphModel& model() const { return m_model; }
+    GraphModel& model() { return *m_model; }
+    const GraphModel& model() const { return *m_model; }
     // The print and colour dialogs (tests put in scripted ones).
     void setDialogs(std::unique_ptr<GraphDialogs> dialogs);
 
-    // Hooks the window calls.
     // The current share changed, a price was edited or the range changed: the
     // window goes to the share's last price and the graph is redrawn.
     void refreshGraphSelection();
@@ -55,8 +63,6 @@ class GraphView : public QWidget {
     // Handlers.
     void graphScrollChange(int position);
     void chkShowGridClick();
-    void spnAverageChange(QSpinBox* spin);
-    void optKindClick(bool simple);
     void Changecolour1Click();
     void Returntodefaultcolour1Click();
 
@@ -97,12 +103,29 @@ class GraphView : public QWidget {
 
     bool shareSelected() const;
     void loadCurrentShare();
+    // The state's news.
+    void currentShareChanged();
+    void averagingChanged();
+    // The captions of lblAvg1 and lblAvg2 as changeSpinValues last set them.
+    void showAverageLabels();
+    QString shareName() const;
     void applySelection(const GraphSelection& selection);
     void showGraphPopup(const QPoint& globalPos);
     void showColourMenu(QLabel* label, const QPoint& globalPos);
 
-    TForm1* m_form = nullptr;
-    GraphModel m_model;
+    WindowState* m_state = nullptr;
+    ClickGate* m_gate = nullptr;
+    GraphModel m_unattached; // the model until the window state's is attached
+    GraphModel* m_model = &m_unattached;
+    // The window's controls the graph works with.
+    QScrollBar* m_scroll = nullptr;
+    QComboBox* m_range = nullptr;
+    QCheckBox* m_showGrid = nullptr;
+    QLabel* m_avg1 = nullptr;
+    QLabel* m_avg2 = nullptr;
+    QListWidget* m_allShares = nullptr;
+    QMenu* m_popup = nullptr;
+    QMenu* m_colourMenu = nullptr;
     std::unique_ptr<GraphDialogs> m_dialogs;
     bool m_tipMode = false;
     std::optional<Tip> m_tip;

@@ -2,8 +2,11 @@
 
 #include "app/shell/LayoutBuilder.h"
 #include "app/shell/ResizeRules.h"
+#include "app/shell/WindowState.h"
 #include "portfolio/PortfolioSelector.h"
+#include "settings/WindowSettings.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -13,7 +16,7 @@
 
 namespace trendmill {
 
-PortfolioPage::PortfolioPage(TForm1& form, const Controls& c) : QObject(nullptr), m_form(form)
+PortfolioPage::PortfolioPage(WindowState& state, ClickGate& gate, const Controls& c) : Page(state, gate)
 {
     c.bind(page, "tabPortfolios");
     c.bind(lblPortfolio, "lblPortfolio");
@@ -25,6 +28,7 @@ PortfolioPage::PortfolioPage(TForm1& form, const Controls& c) : QObject(nullptr)
     c.bind(btnRemove, "btnRemove");
     c.bind(btnPortfolioUndo, "btnPortfolioUndo");
     c.bind(DateTimePicker1, "DateTimePicker1");
+    m_addToPortfolio = c.action(QStringLiteral("AddtoPortfolio"));
 
     DateTimePicker1->hide();
     lstPortfolio->setInsertPolicy(QComboBox::NoInsert);
@@ -32,14 +36,23 @@ PortfolioPage::PortfolioPage(TForm1& form, const Controls& c) : QObject(nullptr)
     btnRemove->setEnabled(false);
 }
 
-void PortfolioPage::fillPortfolioSelector(const std::filesystem::path& dataDir, int storedIndex)
+void PortfolioPage::connectHandlers()
+{
+    connect(&m_state, &WindowState::portfolioOutdated, this, &PortfolioPage::updatePortfolioGrid);
+    connect(&m_state, &WindowState::sharesDeleted, this, [this](const std::vector<std::string>& names) {
+        for (const std::string& name : names)
+            removeFromPortfolio(name);
+    });
+}
+
+void PortfolioPage::fillPortfolioSelector()
 {
     const QSignalBlocker block(lstPortfolio);
     lstPortfolio->clear();
-    for (const std::string& name : portfolioNamesInFolder(dataDir))
+    for (const std::string& name : portfolioNamesInFolder(m_state.dataDir()))
         lstPortfolio->addItem(QString::fromStdString(name));
     lstPortfolio->addItem(QString::fromLatin1(kAddNewPortfolio));
-    lstPortfolio->setCurrentIndex(initialPortfolioIndex(storedIndex, lstPortfolio->count()));
+    lstPortfolio->setCurrentIndex(initialPortfolioIndex(m_storedIndex, lstPortfolio->count()));
 }
 
 int PortfolioPage::selectedPortfolioIndex() const
@@ -50,6 +63,28 @@ int PortfolioPage::selectedPortfolioIndex() const
 QString PortfolioPage::portfolioName() const
 {
     return lstPortfolio->currentText();
+}
+
+void PortfolioPage::updateAddEnabled()
+{
+    const int chosen = lstPortfolio->currentIndex();
+    // The last entry of the selector is "[Add new portfolio]".
+    const bool enabled = chosen >= 0 && chosen < lstPortfolio->count() - 1;
+    btnAdd->setEnabled(enabled);
+    if (m_addToPortfolio)
+        m_addToPortfolio->setEnabled(enabled);
+}
+
+void PortfolioPage::currentShareChanged(bool shown)
+{
+    updateAddEnabled();
+    if (shown)
+        autoSelectPortfolioItem();
+}
+
+QList<QWidget*> PortfolioPage::shareLists() const
+{
+    return {grdPortfolio};
 }
 
 void PortfolioPage::updatePortfolioGrid() {}
@@ -73,6 +108,16 @@ void PortfolioPage::layoutPage(const ResizeLayout& r)
     lblTotal->move(lblTotal->x(), r.totalTop);
     for (QPushButton* b : {btnAdd, btnRemove, btnPortfolioUndo})
         b->move(b->x(), r.portfolioButtonsTop);
+}
+
+void PortfolioPage::applySettings(const WindowSettings& s)
+{
+    m_storedIndex = s.portfolioIndex;
+}
+
+void PortfolioPage::captureSettings(WindowSettings& s) const
+{
+    s.portfolioIndex = storedPortfolioIndex(selectedPortfolioIndex(), grdPortfolio->rowCount());
 }
 
 } // namespace trendmill

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "app/shell/Page.h"
+#include "charting/Averaging.h"
 
 #include <string>
 #include <vector>
@@ -15,15 +16,15 @@ class QWidget;
 namespace trendmill {
 
 class Controls;
-class TForm1;
-struct ResizeLayout;
 
 // The "Averages" page: shares whose shorter moving average is above or below
-// the longer one. Its controls are public, named as designed.
-class AveragesPage : public QObject {
+// the longer one, and the periods and kind of the averages the graph shows
+// while another page than Backtest is open. Its controls are public, named as
+// designed.
+class AveragesPage : public Page {
     Q_OBJECT
   public:
-    AveragesPage(TForm1& form, const Controls& controls);
+    AveragesPage(WindowState& state, ClickGate& gate, const Controls& controls);
 
     QWidget* page = nullptr;
     QLabel* lblAverage1 = nullptr;
@@ -42,24 +43,34 @@ class AveragesPage : public QObject {
     QCheckBox* chkRising = nullptr;
     QCheckBox* chkFalling = nullptr;
 
+    // The page.
+    QWidget* widget() const override { return page; }
+    void layoutPage(const ResizeLayout& r) override;
+    void pageShown() override;
+    void rebuildLists() override { populateUpDownLists(); }
+    void currentShareChanged(bool shown) override;
+    QList<QWidget*> shareLists() const override;
+    void connectHandlers() override;
+    void applySettings(const WindowSettings& s) override;
+    void captureSettings(WindowSettings& s) const override;
+
+    // The averaging settings of the page's spin edits and kind (changeSpinValues).
+    SpinValues spinValues() const;
+
     // Rebuilds the Above and Below lists with their counts and re-selects the
     // current share in them.
     void populateUpDownLists();
     // Selects the current share in both lists (or nothing where it is absent).
     void autoSelectAverageItem();
-    // The page became the open page.
-    void pageShown();
 
-    // The handlers of the crossing controls and of the two lists.
-    void connectHandlers();
+    // Handlers.
+    void spnAverageChange(QSpinBox* spin);
+    void optKindClick(bool simple);
     void spnCrossingChange();
     void lstMovingUpClick();
     void lstMovingDownClick();
 
-    void layoutPage(const ResizeLayout& r);
-
   private:
-    TForm1& m_form;
     std::vector<std::string> m_above; // the items shown
     std::vector<std::string> m_below;
 };

@@ -4,9 +4,10 @@
 #include "app/shell/LayoutBuilder.h"
 #include "app/shell/ListBoxes.h"
 #include "app/shell/ResizeRules.h"
-#include "app/shell/TForm1.h"
+#include "app/shell/WindowState.h"
 #include "screening/HighsLows.h"
 #include "screening/ListCollation.h"
+#include "settings/WindowSettings.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,7 +16,7 @@
 
 namespace trendmill {
 
-HighLowPage::HighLowPage(TForm1& form, const Controls& c) : QObject(nullptr), m_form(form)
+HighLowPage::HighLowPage(WindowState& state, ClickGate& gate, const Controls& c) : Page(state, gate)
 {
     c.bind(page, "tabHighLow");
     c.bind(lblHighLow1, "lblHighLow1");
@@ -26,6 +27,9 @@ HighLowPage::HighLowPage(TForm1& form, const Controls& c) : QObject(nullptr), m_
     c.bind(lstNearHigh, "lstNearHigh");
     c.bind(lblLows, "lblLows");
     c.bind(lstNearLow, "lstNearLow");
+
+    // Start value: "2 year".
+    lstHighLowRange->setCurrentIndex(4);
 }
 
 void HighLowPage::connectHandlers()
@@ -33,18 +37,19 @@ void HighLowPage::connectHandlers()
     connect(spnHighLow, &QSpinBox::textChanged, this, &HighLowPage::spnHighLowChange);
     connect(lstHighLowRange, &QComboBox::currentIndexChanged, this, &HighLowPage::updateHighLowLists);
     new ListClickWatcher(lstNearHigh, this, [this] {
-        if (!m_form.gate().hintDown(lstNearHigh))
+        if (!m_gate.hintDown(lstNearHigh))
             lstNearHighClick();
     });
     // A click on the Lows list does not consult the gate itself.
     new ListClickWatcher(lstNearLow, this, [this] { lstNearLowClick(); });
+    connect(&m_state, &WindowState::pricesChanged, this, &HighLowPage::updateHighLowLists);
 }
 
 void HighLowPage::updateHighLowLists()
 {
     const int range = std::max(0, lstHighLowRange->currentIndex());
     HighLowLists lists =
-        trendmill::updateHighLowLists(m_form.store(), m_form.priceFilter(), spnHighLow->value(), range);
+        trendmill::updateHighLowLists(m_state.store(), m_state.priceFilter(), spnHighLow->value(), range);
     setListItems(lstNearHigh, m_highs, std::move(lists.highs.items));
     setListItems(lstNearLow, m_lows, std::move(lists.lows.items));
     lblHighs->setText(QString::fromStdString(lists.highs.caption));
@@ -54,14 +59,25 @@ void HighLowPage::updateHighLowLists()
 
 void HighLowPage::autoSelectHighLowItem()
 {
-    const std::string& name = m_form.currentShare().name;
+    const std::string& name = m_state.currentShare().name;
     selectRow(lstNearHigh, indexOfListText(m_highs, name));
     selectRow(lstNearLow, indexOfListText(m_lows, name));
+}
+
+void HighLowPage::currentShareChanged(bool shown)
+{
+    if (shown)
+        autoSelectHighLowItem();
 }
 
 void HighLowPage::pageShown()
 {
     autoSelectHighLowItem();
+}
+
+QList<QWidget*> HighLowPage::shareLists() const
+{
+    return {lstNearHigh, lstNearLow};
 }
 
 void HighLowPage::spnHighLowChange()
@@ -74,20 +90,33 @@ void HighLowPage::lstNearHighClick()
 {
     clearListSelection(lstNearLow);
     if (selectedRow(lstNearHigh) >= 0)
-        m_form.updateRightControls(selectedText(lstNearHigh));
+        Q_EMIT m_state.shareChosen(selectedText(lstNearHigh));
 }
 
 void HighLowPage::lstNearLowClick()
 {
     clearListSelection(lstNearHigh);
     if (selectedRow(lstNearLow) >= 0)
-        m_form.updateRightControls(selectedText(lstNearLow));
+        Q_EMIT m_state.shareChosen(selectedText(lstNearLow));
 }
 
 void HighLowPage::layoutPage(const ResizeLayout& r)
 {
     lstNearHigh->resize(lstNearHigh->width(), r.nearListsHeight);
     lstNearLow->resize(lstNearLow->width(), r.nearListsHeight);
+}
+
+void HighLowPage::applySettings(const WindowSettings& s)
+{
+    spnHighLow->setValue(s.highLow);
+    if (s.highLowRangeIndex >= 0 && s.highLowRangeIndex < lstHighLowRange->count())
+        lstHighLowRange->setCurrentIndex(s.highLowRangeIndex);
+}
+
+void HighLowPage::captureSettings(WindowSettings& s) const
+{
+    s.highLow = spnHighLow->value();
+    s.highLowRangeIndex = std::max(0, lstHighLowRange->currentIndex());
 }
 
 } // namespace trendmill

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include "app/shell/Page.h"
 
 #include <string>
 #include <vector>
@@ -14,14 +14,12 @@ class QWidget;
 namespace trendmill {
 
 class Controls;
-class TForm1;
-struct ResizeLayout;
 
 // The "Highs && Lows" page: shares near the high or the low of a period.
-class HighLowPage : public QObject {
+class HighLowPage : public Page {
     Q_OBJECT
   public:
-    HighLowPage(TForm1& form, const Controls& controls);
+    HighLowPage(WindowState& state, ClickGate& gate, const Controls& controls);
 
     QWidget* page = nullptr;
     QLabel* lblHighLow1 = nullptr;
@@ -33,22 +31,28 @@ class HighLowPage : public QObject {
     QLabel* lblLows = nullptr;
     QListWidget* lstNearLow = nullptr;
 
+    // The page.
+    QWidget* widget() const override { return page; }
+    void layoutPage(const ResizeLayout& r) override;
+    void pageShown() override;
+    void rebuildLists() override { updateHighLowLists(); }
+    void currentShareChanged(bool shown) override;
+    QList<QWidget*> shareLists() const override;
+    void connectHandlers() override;
+    void applySettings(const WindowSettings& s) override;
+    void captureSettings(WindowSettings& s) const override;
+
     // Rebuilds both lists with their counts and re-selects the current share.
     void updateHighLowLists();
     // Selects the current share in both lists (or nothing where it is absent).
     void autoSelectHighLowItem();
-    void pageShown();
 
-    // The handlers of the page.
-    void connectHandlers();
+    // Handlers.
     void spnHighLowChange();
     void lstNearHighClick();
     void lstNearLowClick();
 
-    void layoutPage(const ResizeLayout& r);
-
   private:
-    TForm1& m_form;
     std::vector<std::string> m_highs; // the items shown
     std::vector<std::string> m_lows;
 };

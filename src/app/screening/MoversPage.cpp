@@ -5,7 +5,7 @@
 #include "app/shell/LayoutBuilder.h"
 #include "app/shell/ListBoxes.h"
 #include "app/shell/ResizeRules.h"
-#include "app/shell/TForm1.h"
+#include "app/shell/WindowState.h"
 #include "screening/Selection.h"
 
 #include <QCalendarWidget>
@@ -17,7 +17,21 @@
 
 namespace trendmill {
 
-MoversPage::MoversPage(TForm1& form, const Controls& c) : QObject(nullptr), m_form(form)
+namespace {
+
+CivilDate civilOf(const QDate& d)
+{
+    return {d.year(), d.month(), d.day()};
+}
+
+QDate qdateOf(const CivilDate& d)
+{
+    return QDate(d.year, d.month, d.day);
+}
+
+} // namespace
+
+MoversPage::MoversPage(WindowState& state, ClickGate& gate, const Controls& c) : Page(state, gate)
 {
     c.bind(page, "tabMovers");
     c.bind(lblFrom, "lblFrom");
@@ -34,27 +48,19 @@ MoversPage::MoversPage(TForm1& form, const Controls& c) : QObject(nullptr), m_fo
     // The two movers lists: one tab stop at 58 dialog units.
     lstRisers->setTabStop(58);
     lstFallers->setTabStop(58);
+
+    // Start values: from yesterday to today, period "Day".
+    const CivilDate today = m_state.clock().today();
+    pickerFrom->setDate(qdateOf(addDays(today, -1)));
+    pickerTo->setDate(qdateOf(today));
+    comboPeriod->setCurrentIndex(1);
 }
-
-namespace {
-
-CivilDate civilOf(const QDate& d)
-{
-    return {d.year(), d.month(), d.day()};
-}
-
-QDate qdateOf(const CivilDate& d)
-{
-    return QDate(d.year, d.month, d.day);
-}
-
-} // namespace
 
 void MoversPage::connectHandlers()
 {
     connect(comboPeriod, &QComboBox::currentIndexChanged, this, &MoversPage::comboPeriodChange);
     // The to date is never later than today.
-    pickerTo->setMaximumDate(qdateOf(m_form.clock().today()));
+    pickerTo->setMaximumDate(qdateOf(m_state.clock().today()));
     for (QDateEdit* picker : {pickerFrom, pickerTo}) {
         // The calendar's popup window hides when the calendar closes up.
         picker->calendarWidget()->window()->installEventFilter(this);
@@ -68,13 +74,14 @@ void MoversPage::connectHandlers()
         });
     }
     new ListClickWatcher(lstRisers, this, [this] {
-        if (!m_form.gate().hintDown(lstRisers))
+        if (!m_gate.hintDown(lstRisers))
             lstRisersClick();
     });
     new ListClickWatcher(lstFallers, this, [this] {
-        if (!m_form.gate().hintDown(lstFallers))
+        if (!m_gate.hintDown(lstFallers))
             lstFallersClick();
     });
+    connect(&m_state, &WindowState::pricesChanged, this, &MoversPage::updateMoversLists);
 }
 
 bool MoversPage::eventFilter(QObject* watched, QEvent* event)
@@ -115,7 +122,7 @@ void MoversPage::comboPeriodChange()
 
 void MoversPage::pickerToCloseUp()
 {
-    const CivilDate today = m_form.clock().today();
+    const CivilDate today = m_state.clock().today();
     pickerTo->setMaximumDate(qdateOf(today));
     setChoice(afterToDateCloseUp(choice(), today));
     updateMoversLists();
@@ -132,7 +139,7 @@ void MoversPage::updateMoversLists()
     const MoversChoice c = choice();
     m_builtFrom = pickerFrom->date();
     m_builtTo = pickerTo->date();
-    MoversLists lists = trendmill::updateMoversLists(m_form.store(), m_form.priceFilter(), c);
+    MoversLists lists = trendmill::updateMoversLists(m_state.store(), m_state.priceFilter(), c);
     lblRisers->setText(QString::fromStdString(lists.risers.caption));
     lblFallers->setText(QString::fromStdString(lists.fallers.caption));
     setListItems(lstRisers, m_risers, std::move(lists.risers.items));
@@ -142,9 +149,15 @@ void MoversPage::updateMoversLists()
 
 void MoversPage::autoSelectMoversItem()
 {
-    const std::string& name = m_form.currentShare().name;
+    const std::string& name = m_state.currentShare().name;
     selectRow(lstRisers, trendmill::autoSelectMoversItem(m_risers, name));
     selectRow(lstFallers, trendmill::autoSelectMoversItem(m_fallers, name));
+}
+
+void MoversPage::currentShareChanged(bool shown)
+{
+    if (shown)
+        autoSelectMoversItem();
 }
 
 void MoversPage::pageShown()
@@ -152,18 +165,23 @@ void MoversPage::pageShown()
     autoSelectMoversItem();
 }
 
+QList<QWidget*> MoversPage::shareLists() const
+{
+    return {lstRisers, lstFallers};
+}
+
 void MoversPage::lstRisersClick()
 {
     clearListSelection(lstFallers);
     if (selectedRow(lstRisers) >= 0)
-        m_form.updateRightControls(moversItemName(selectedText(lstRisers)));
+        Q_EMIT m_state.shareChosen(moversItemName(selectedText(lstRisers)));
 }
 
 void MoversPage::lstFallersClick()
 {
     clearListSelection(lstRisers);
     if (selectedRow(lstFallers) >= 0)
-        m_form.updateRightControls(moversItemName(selectedText(lstFallers)));
+        Q_EMIT m_state.shareChosen(moversItemName(selectedText(lstFallers)));
 }
 
 void MoversPage::layoutPage(const ResizeLayout& r)

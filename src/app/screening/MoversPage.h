@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/shell/Page.h"
 #include "screening/Movers.h"
 
 #include <QDate>
-#include <QObject>
 
 class QComboBox;
 class QDateEdit;
@@ -13,15 +13,13 @@ class QWidget;
 namespace trendmill {
 
 class Controls;
-class TForm1;
 class TTabListBox;
-struct ResizeLayout;
 
 // The "Risers && Fallers" page: shares that rose or fell between two days.
-class MoversPage : public QObject {
+class MoversPage : public Page {
     Q_OBJECT
   public:
-    MoversPage(TForm1& form, const Controls& controls);
+    MoversPage(WindowState& state, ClickGate& gate, const Controls& controls);
 
     QWidget* page = nullptr;
     QLabel* lblFrom = nullptr;
@@ -35,18 +33,25 @@ class MoversPage : public QObject {
     QLabel* lblFallers = nullptr;
     TTabListBox* lstFallers = nullptr; // the fallers list
 
+    // The page.
+    QWidget* widget() const override { return page; }
+    void layoutPage(const ResizeLayout& r) override;
+    void pageShown() override;
+    void rebuildLists() override { updateMoversLists(); }
+    void currentShareChanged(bool shown) override;
+    QList<QWidget*> shareLists() const override;
+    void connectHandlers() override;
+
     // Rebuilds both lists with their counts and re-selects the current share.
     void updateMoversLists();
     // Selects the current share in both lists (or nothing where it is absent).
     void autoSelectMoversItem();
-    void pageShown();
 
     // The two dates and the period as the controls show them.
     MoversChoice choice() const;
     void setChoice(const MoversChoice& c);
 
-    // The handlers of the page.
-    void connectHandlers();
+    // Handlers.
     void comboPeriodChange();
     // A date picker's calendar closed (or its typed date was confirmed).
     void pickerToCloseUp();
@@ -54,13 +59,10 @@ class MoversPage : public QObject {
     void lstRisersClick();
     void lstFallersClick();
 
-    void layoutPage(const ResizeLayout& r);
-
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    TForm1& m_form;
     std::vector<std::string> m_risers; // the items shown
     std::vector<std::string> m_fallers;
     // The dates the lists were last built for: a typed date that differs

@@ -25,9 +25,10 @@ class QtSettingsStore : public SettingsStore {
     QSettings m_settings;
 };
 
-// The settings as the window's controls hold them now.
+// The settings as the window's controls and its pages' hold them now.
 WindowSettings captureWindowSettings(TForm1& form);
-// Puts read settings into the controls (and the window's size and state).
+// Puts read settings into the controls (and the window's size and state) and
+// the pages'.
 void applyWindowSettings(TForm1& form, const WindowSettings& s);
 
 } // namespace trendmill

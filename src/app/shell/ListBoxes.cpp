@@ -1,5 +1,6 @@
 #include "app/shell/ListBoxes.h"
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -70,6 +71,12 @@ void clearListSelection(QListWidget* list)
     const QSignalBlocker blockSelection(list->selectionModel());
     list->clearSelection();
     list->viewport()->update();
+}
+
+void setComboIndex(QComboBox* combo, int index)
+{
+    if (index >= 0 && index < combo->count())
+        combo->setCurrentIndex(index);
 }
 
 std::vector<std::string> listTexts(const QListWidget* list)

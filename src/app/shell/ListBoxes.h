@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+class QComboBox;
 class QListWidget;
 
 namespace trendmill {
@@ -30,6 +31,8 @@ std::string selectedText(const QListWidget* list);
 void selectRow(QListWidget* list, int row);
 // Clears the selection, with no signals.
 void clearListSelection(QListWidget* list);
+// Chooses an entry of a combo box; an index out of its range changes nothing.
+void setComboIndex(QComboBox* combo, int index);
 // Every item's text, top to bottom.
 std::vector<std::string> listTexts(const QListWidget* list);
 // The texts of the selected items, top to bottom.

@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,7 +35,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QSpinBox>
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
@@ -46,11 +44,6 @@ namespace trendmill {
 namespace fs = std::filesystem;
 
 namespace {
-
-QDate toQDate(const CivilDate& d)
-{
-    return QDate(d.year, d.month, d.day);
-}
 
 void setLabelColour(QLabel* label, const QColor& colour)
 {
@@ -63,20 +56,22 @@ void setLabelColour(QLabel* label, const QColor& colour)
 
 TForm1::TForm1(TForm1Options options) : QMainWindow(nullptr)
 {
-    m_prompts = options.prompts ? std::move(options.prompts) : std::make_unique<QtPrompts>(this);
-    m_clock = options.clock ? std::move(options.clock) : std::make_unique<SystemClock>();
+    std::unique_ptr<Prompts> prompts = options.prompts ? std::move(options.prompts) : std::make_unique<QtPrompts>(this);
+    std::unique_ptr<Clock> clock = options.clock ? std::move(options.clock) : std::make_unique<SystemClock>();
     m_httpClients = options.httpClients ? std::move(options.httpClients) : updateHttpClients();
     m_serverLocatorUrl = kServerLocatorUrl;
+    fs::path dataDir;
     {
         std::error_code ec;
         const fs::path dir = options.dataDir.empty() ? fs::path("Data") : options.dataDir;
-        m_dataDir = fs::absolute(dir, ec);
+        dataDir = fs::absolute(dir, ec);
         if (ec)
-            m_dataDir = dir;
+            dataDir = dir;
     }
     // File dialogs start in the data folder.
-    if (auto* qt = dynamic_cast<QtPrompts*>(m_prompts.get()))
-        qt->setStartFolder(QString::fromStdString(m_dataDir.string()));
+    if (auto* qt = dynamic_cast<QtPrompts*>(prompts.get()))
+        qt->setStartFolder(QString::fromStdString(dataDir.string()));
+    m_state = std::make_unique<WindowState>(dataDir, std::move(prompts), std::move(clock));
     m_help = std::make_unique<HelpSystem>(options.helpFolder.isEmpty() ? HelpSystem::defaultBookFolder()
                                                                        : options.helpFolder);
 
@@ -92,19 +87,21 @@ TForm1::TForm1(TForm1Options options) : QMainWindow(nullptr)
     const Controls controls = buildLayout(m_client, this);
     bindControls(controls);
     m_gate = new ClickGate(this, btnHint, *m_help);
-    m_averagesPage = std::make_unique<AveragesPage>(*this, controls);
-    m_moversPage = std::make_unique<MoversPage>(*this, controls);
-    m_delistedPage = std::make_unique<DelistedPage>(*this, controls);
-    m_portfolioPage = std::make_unique<PortfolioPage>(*this, controls);
-    m_highLowPage = std::make_unique<HighLowPage>(*this, controls);
-    m_backtestPage = std::make_unique<BacktestPage>(*this, controls);
-    m_indicesPage = std::make_unique<IndicesPage>(*this, controls);
-    m_priceGrid =
-        std::make_unique<PriceGrid>(*this, grdPrice, popupEditPrice, controls.action(QStringLiteral("Addday1")),
-                                    controls.action(QStringLiteral("Editday1")));
-    m_gate->setBacktest([this] { return m_backtestPage->isBacktestRunning(); },
-                        [this] { m_backtestPage->cancelBacktest(); });
-    Graph->attach(*this);
+
+    // The pages of the left page control, one line each, in the order
+    // refreshLists rebuilds their lists.
+    addPage<DelistedPage>(controls);
+    m_averages = addPage<AveragesPage>(controls);
+    addPage<MoversPage>(controls);
+    m_portfolio = addPage<PortfolioPage>(controls);
+    addPage<HighLowPage>(controls);
+    m_backtest = addPage<BacktestPage>(controls);
+    m_indices = addPage<IndicesPage>(controls);
+
+    // The views of the current share.
+    Graph->attach(*m_state, *m_gate, controls);
+    m_priceGrid = std::make_unique<PriceGrid>(*m_state, controls);
+    m_gate->setBacktest([this] { return m_backtest->isBacktestRunning(); }, [this] { m_backtest->cancelBacktest(); });
     // In its wide width the page control lies over the all-shares list.
     PageControl2->raise();
 
@@ -168,12 +165,13 @@ void TForm1::bindControls(const Controls& c)
 
 void TForm1::FormCreate()
 {
+    const fs::path& dataDir = m_state->dataDir();
     // 1. The data folder.
     {
         std::error_code ec;
-        if (!fs::is_directory(m_dataDir, ec)) {
-            m_prompts->showError("No Trendmill data could be found.");
-            fs::create_directories(m_dataDir, ec);
+        if (!fs::is_directory(dataDir, ec)) {
+            m_state->prompts().showError("No Trendmill data could be found.");
+            fs::create_directories(dataDir, ec);
         }
     }
 
@@ -185,57 +183,36 @@ void TForm1::FormCreate()
     grdPrice->horizontalHeader()->setDefaultSectionSize(grdPrice->fontMetrics().horizontalAdvance("22-Dec-22") +
                                                         2 * textMargin + 5);
 
-    // 5. Start values.
-    m_portfolioModified = false;
-    const CivilDate today = m_clock->today();
-    m_moversPage->pickerFrom->setDate(toQDate(addDays(today, -1)));
-    m_moversPage->pickerTo->setDate(toQDate(today));
-    m_moversPage->comboPeriod->setCurrentIndex(1);
+    // 5. Start values (the pages set their own when they are made).
+    m_state->setPortfolioModified(false);
     lstRange->setCurrentIndex(5);
-    m_highLowPage->lstHighLowRange->setCurrentIndex(4);
-    m_indicesPage->lstScope->setCurrentIndex(0);
-    m_indicesPage->lstSymbol->setCurrentIndex(0);
-    m_backtestPage->lstTradeType->setCurrentIndex(0);
 
     // 6. The price server.
-    m_priceServerUrl = kDefaultPriceServerUrl;
+    m_state->setPriceServerUrl(kDefaultPriceServerUrl);
 
-    // 7. The stored settings.
-    int storedPortfolio = 0;
+    // 7. The stored settings, into the window's controls and the pages'.
     {
         QtSettingsStore store;
         const SettingsReadResult read = readWindowSettings(store);
-        if (read.keyFound) {
+        if (read.keyFound)
             applyWindowSettings(*this, read.settings);
-            storedPortfolio = read.settings.portfolioIndex;
-        }
     }
-    m_indicesPage->updateScopeControls();
-    m_backtestPage->updateSpreadBetControls();
-
-    // 8. The price filter of the share lists.
-    m_listSettings.filterFlags =
-        (m_indicesPage->chkScope->isChecked() ? 2 : 0) | (m_indicesPage->lstScope->currentIndex() == 1 ? 1 : 0);
 
     // 9. The markets.
-    processMarketsFile(m_store, m_dataDir, *m_prompts);
-    m_indicesPage->fillMarketsList();
+    processMarketsFile(m_state->store(), dataDir, m_state->prompts());
+    m_indices->fillMarketsList();
     updateSaveButton();
 
-    // 10. The market affix.
-    m_store.affixOn = m_indicesPage->chkSymbol->isChecked();
-    m_store.affixPrefix = m_indicesPage->lstSymbol->currentIndex() == 0;
-
-    // 11. Averages and the price threshold.
+    // 8, 10, 11. The price filter, the market affix and the averages.
+    m_indices->takeListSettings();
     changeSpinValues(true);
-    m_listSettings.threshold = m_indicesPage->spnThreshold->value();
 
     // 12. The portfolios.
-    m_portfolioPage->fillPortfolioSelector(m_dataDir, storedPortfolio);
+    m_portfolio->fillPortfolioSelector();
 
     // 13. Portfolio table, lists and graph range.
-    PageControl2->setCurrentPage(m_portfolioPage->page);
-    m_portfolioPage->updatePortfolioGrid();
+    PageControl2->setCurrentPage(m_portfolio->page);
+    m_portfolio->updatePortfolioGrid();
     refreshLists();
     lstRangeChange();
 
@@ -256,6 +233,15 @@ void TForm1::connectHandlers()
     Graph->connectHandlers();
     btnHelp->installEventFilter(this);
     connectShareLists();
+    for (const std::unique_ptr<Page>& page : m_pages)
+        page->connectHandlers();
+
+    // What the pages ask of the window.
+    connect(m_state.get(), &WindowState::shareChosen, this, &TForm1::updateRightControls);
+    connect(m_state.get(), &WindowState::marketsChanged, this, &TForm1::refreshLists);
+    connect(m_state.get(), &WindowState::modifiedChanged, this, &TForm1::updateSaveButton);
+    connect(m_state.get(), &WindowState::affixPositionChosen, this, &TForm1::affixPositionChange);
+    connect(m_state.get(), &WindowState::layoutRequested, this, &TForm1::FormResize);
 
     // F1 shows the topic of the control that has the focus.
     auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
@@ -276,13 +262,6 @@ void TForm1::centreOnScreen()
          avail.top() + std::max(0, (avail.height() - outer.height()) / 2));
 }
 
-void TForm1::setPortfolioModified(bool modified)
-{
-    m_portfolioModified = modified;
-    if (modified && !updateRunning())
-        btnSave->setEnabled(true);
-}
-
 bool TForm1::hintDown(QWidget* control)
 {
     return m_gate->hintDown(control);
@@ -295,7 +274,7 @@ bool TForm1::hintDown2(int helpContext)
 
 void TForm1::updateSaveButton()
 {
-    btnSave->setEnabled(!updateRunning() && (m_portfolioModified || m_store.anyMarketModified()));
+    btnSave->setEnabled(!updateRunning() && (m_state->portfolioModified() || m_state->store().anyMarketModified()));
 }
 
 } // namespace trendmill

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "acquisition/HttpClient.h"
-#include "app/shell/FormState.h"
+#include "app/acquisition/PriceUpdate.h"
+#include "app/shell/Page.h"
+#include "app/shell/WindowState.h"
 #include "charting/Averaging.h"
 #include "common/Clock.h"
 #include "common/Prompts.h"
@@ -15,6 +17,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,13 +39,10 @@ class AveragesPage;
 class BacktestPage;
 class ClickGate;
 class Controls;
-class DelistedPage;
 class GraphView;
 class HelpSystem;
-class HighLowPage;
-class ListClickWatcher;
 class IndicesPage;
-class MoversPage;
+class ListClickWatcher;
 class PageControl;
 class PortfolioPage;
 class PriceGrid;
@@ -62,47 +62,53 @@ struct TForm1Options {
     HttpClientFactory httpClients;
 };
 
-// The main window and the composition root of the program: it owns the price
-// store, the data folder, the prompts, the clock, the current share, the
-// averaging and list settings and every control. Creating it runs the
+// The main window and the composition root of the program: it owns the window
+// state (the price store, the data folder, the prompts, the clock, the current
+// share, the averaging and list settings), the pages and every control, and it
+// holds the sequences that cross subsystems (start-up, refreshLists, the
+// selection steps, Save, Undo, the close question). Creating it runs the
 // start-up; closing it asks about unsaved changes and writes the settings.
 //
 // The controls of the window itself are public members named as designed;
-// those of the pages live in the page objects (averagesPage() ...).
-class TForm1 : public QMainWindow {
+// those of the pages live in the page objects (page<AveragesPage>() ...).
+class TForm1 : public QMainWindow, public UpdateHost {
     Q_OBJECT
   public:
     explicit TForm1(TForm1Options options = {});
     ~TForm1() override;
 
-    // The state the window owns.
-    MarketStore& store() { return m_store; }
-    const std::filesystem::path& dataDir() const { return m_dataDir; }
-    Prompts& prompts() { return *m_prompts; }
-    const Clock& clock() const { return *m_clock; }
-    CurrentShare& currentShare() { return m_current; }
-    AveragingSettings& averaging() { return m_averaging; }
-    ListSettings& listSettings() { return m_listSettings; }
-    ClickGate& gate() { return *m_gate; }
-    HelpSystem& help() { return *m_help; }
-    const std::string& priceServerUrl() const { return m_priceServerUrl; }
-    void setPriceServerUrl(std::string url) { m_priceServerUrl = std::move(url); }
+    // The state the pages share.
+    WindowState& state() { return *m_state; }
+    MarketStore& store() { return m_state->store(); }
+    const std::filesystem::path& dataDir() const { return m_state->dataDir(); }
+    Prompts& prompts() { return m_state->prompts(); }
+    const Clock& clock() const { return m_state->clock(); }
+    CurrentShare& currentShare() { return m_state->currentShare(); }
+    const AveragingSettings& averaging() const { return m_state->averaging(); }
+    // The price filter of the share lists.
+    const PriceFilter& priceFilter() const { return m_state->priceFilter(); }
+    const std::string& priceServerUrl() const { return m_state->priceServerUrl(); }
+    void setPriceServerUrl(std::string url) { m_state->setPriceServerUrl(std::move(url)); }
     // The server locator page the Update command asks when the price server cannot be reached.
     const std::string& serverLocatorUrl() const { return m_serverLocatorUrl; }
     void setServerLocatorUrl(std::string url) { m_serverLocatorUrl = std::move(url); }
+    ClickGate& gate() { return *m_gate; }
+    HelpSystem& help() { return *m_help; }
 
     // The current portfolio has unsaved changes (setting it enables Save).
-    bool portfolioModified() const { return m_portfolioModified; }
-    void setPortfolioModified(bool modified);
+    bool portfolioModified() const { return m_state->portfolioModified(); }
+    void setPortfolioModified(bool modified) { m_state->setPortfolioModified(modified); }
 
-    // The pages of the left page control.
-    AveragesPage& averagesPage() { return *m_averagesPage; }
-    MoversPage& moversPage() { return *m_moversPage; }
-    DelistedPage& delistedPage() { return *m_delistedPage; }
-    PortfolioPage& portfolioPage() { return *m_portfolioPage; }
-    HighLowPage& highLowPage() { return *m_highLowPage; }
-    BacktestPage& backtestPage() { return *m_backtestPage; }
-    IndicesPage& indicesPage() { return *m_indicesPage; }
+    // The pages of the left page control, in the order refreshLists rebuilds
+    // their lists, and one of them by its class.
+    const std::vector<std::unique_ptr<Page>>& pages() const { return m_pages; }
+    template <typename P> P& page() const
+    {
+        for (const std::unique_ptr<Page>& p : m_pages)
+            if (auto* found = dynamic_cast<P*>(p.get()))
+                return *found;
+        throw std::logic_error("the window has no such page");
+    }
 
     // The window's outer size: the client area and the frame the layout rules
     // were drawn for (the same on every window manager).
@@ -127,8 +133,6 @@ class TForm1 : public QMainWindow {
     PriceGrid& priceGrid() { return *m_priceGrid; }
 
     // The share lists.
-    // The price filter as the list settings give it.
-    PriceFilter priceFilter() const;
     // The items of lstAllShares, top to bottom, as built.
     const std::vector<std::string>& allSharesItems() const { return m_allShares; }
     // The search box's text changed.
@@ -143,12 +147,12 @@ class TForm1 : public QMainWindow {
     // Whether a left press at `pos` (viewport coordinates) on lstAllShares
     // starts dragging the share to the portfolio.
     bool allSharesDragMayStart(QPoint pos) const;
-    // Add and "Add to Portfolio" need a chosen portfolio.
-    void updateAddEnabled();
     // Takes the averaging periods and kind from the Averages page (true) or the
-    // Backtest page (false), orders them, names them on lblAvg1 and lblAvg2 and,
-    // from the Backtest page, enables Start exactly when the two periods differ.
+    // Backtest page (false), orders them and names them on lblAvg1 and lblAvg2.
     void changeSpinValues(bool fromAverages);
+    // The market affix goes before (true) or after the names: first the offer
+    // to save the portfolio, whose names carry the affix.
+    void affixPositionChange(bool prefix);
     // Save is enabled exactly when the portfolio or any market has unsaved changes.
     void updateSaveButton();
     // Re-lays the window out for its present size.
@@ -171,12 +175,11 @@ class TForm1 : public QMainWindow {
     // The run in progress (its dialog is open), or null.
     PriceUpdate* priceUpdate() { return m_update.get(); }
     bool updateRunning() const;
-    // Disables (while an update runs) or enables again the commands that change
-    // the store or the loaded markets: the markets list, Combine, Delete, Undo,
-    // Update, Import, Exit and Save (Save follows the modified flags).
-    void setUpdateCommandsEnabled(bool enabled);
-    // The known markets changed (a new markets list): the markets list is shown again.
-    void marketsListChanged();
+    // UpdateHost: what a run asks of the window.
+    void setUpdateCommandsEnabled(bool enabled) override;
+    void marketsListChanged() override;
+    UpdateChoices updateChoices() override;
+    void rebuildListsForUpdate() override { refreshLists(); }
     // "Show Fundamentals": the current share's page on the price server, in the web browser.
     void ShowFundamentals1Click();
     // The account number sent to the price server: made on first use and kept
@@ -225,10 +228,20 @@ class TForm1 : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Registers a page: its one line in the constructor.
+    template <typename P> P* addPage(const Controls& controls)
+    {
+        auto page = std::make_unique<P>(*m_state, *m_gate, controls);
+        P* added = page.get();
+        m_pages.push_back(std::move(page));
+        return added;
+    }
     void FormCreate();
     void bindControls(const Controls& controls);
     void connectHandlers();
     void connectShareLists();
+    // After a rebuild that left the all-shares list empty: no current share.
+    void shareCleared();
     // Drags from lstAllShares: true when the event was used.
     bool allSharesMouseEvent(QEvent* event);
     void centreOnScreen();
@@ -237,18 +250,9 @@ class TForm1 : public QMainWindow {
     // Writes the settings.
     void FormClose();
 
-    MarketStore m_store;
-    std::filesystem::path m_dataDir;
-    std::unique_ptr<Prompts> m_prompts;
-    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<WindowState> m_state;
     std::unique_ptr<HelpSystem> m_help;
     ClickGate* m_gate = nullptr;
-    CurrentShare m_current;
-    AveragingSettings m_averaging;
-    ListSettings m_listSettings;
-    std::string m_priceServerUrl;
-    std::string m_serverLocatorUrl;
-    bool m_portfolioModified = false;
     bool m_created = false;
 
     std::unique_ptr<PriceGrid> m_priceGrid;
@@ -261,15 +265,15 @@ class TForm1 : public QMainWindow {
     QPoint m_dragStart;
 
     QWidget* m_client = nullptr;
-    std::unique_ptr<AveragesPage> m_averagesPage;
-    std::unique_ptr<MoversPage> m_moversPage;
-    std::unique_ptr<DelistedPage> m_delistedPage;
-    std::unique_ptr<PortfolioPage> m_portfolioPage;
-    std::unique_ptr<HighLowPage> m_highLowPage;
-    std::unique_ptr<BacktestPage> m_backtestPage;
-    std::unique_ptr<IndicesPage> m_indicesPage;
+    std::vector<std::unique_ptr<Page>> m_pages;
+    // The pages with a part in the window's own sequences.
+    AveragesPage* m_averages = nullptr;
+    PortfolioPage* m_portfolio = nullptr;
+    BacktestPage* m_backtest = nullptr;
+    IndicesPage* m_indices = nullptr;
 
     HttpClientFactory m_httpClients;
+    std::string m_serverLocatorUrl;
     // Goes first when the window goes: a run still on is stopped while the rest stands.
     std::unique_ptr<PriceUpdate> m_update;
     bool m_deleteEnabled = false; // btnDelete and btnCombine before the update

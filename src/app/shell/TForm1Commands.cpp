@@ -1,17 +1,13 @@
 // The window's commands and the sequences that cross subsystems.
 #include "app/backtest/BacktestPage.h"
-#include "app/charting/GraphView.h"
 #include "app/portfolio/PortfolioPage.h"
 #include "app/screening/AveragesPage.h"
-#include "app/screening/HighLowPage.h"
-#include "app/screening/MoversPage.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/ClickGate.h"
 #include "app/shell/HelpSystem.h"
 #include "app/shell/ListBoxes.h"
 #include "app/shell/PageControl.h"
 #include "app/shell/TForm1.h"
-#include "app/store/DelistedPage.h"
 #include "app/store/PriceGrid.h"
 #include "common/Text.h"
 #include "screening/ListCollation.h"
@@ -24,53 +20,53 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
 
 namespace trendmill {
 
 void TForm1::refreshLists()
 {
-    const PriceFilter filter = priceFilter();
+    MarketStore& store = m_state->store();
+    CurrentShare& current = m_state->currentShare();
 
     // 1. Every share of the ticked markets that passes the filter.
-    ScreenList all = buildAllSharesList(m_store, filter);
+    ScreenList all = buildAllSharesList(store, m_state->priceFilter());
     setListItems(lstAllShares, m_allShares, std::move(all.items));
 
     // 2. The current share stays selected while its name is still listed.
-    const int at = m_current.name.empty() ? -1 : indexOfListText(m_allShares, m_current.name);
+    const int at = current.name.empty() ? -1 : indexOfListText(m_allShares, current.name);
     if (at >= 0) {
         selectRow(lstAllShares, at);
     } else if (m_allShares.empty()) {
-        m_current = CurrentShare{};
+        current = CurrentShare{};
         m_listPopupMayOpen = false;
-        m_delistedPage->btnCombine->setEnabled(false);
-        m_priceGrid->clear();
-        lblGraphTitle->clear();
-        Graph->refreshGraph();
+        shareCleared();
     } else {
         selectRow(lstAllShares, 0);
-        const ShareRef share = m_store.findShare(m_allShares.front());
-        m_current.slot = share.slot;
-        m_current.position = share.position;
-        m_current.selected = true;
+        const ShareRef share = store.findShare(m_allShares.front());
+        current.slot = share.slot;
+        current.position = share.position;
+        current.selected = true;
     }
 
     // 3. Its count.
     lblAllShares->setText(QString::fromStdString(all.caption));
 
-    // 4-6. The delisted shares and the recent issues.
-    m_delistedPage->updateDelistedList();
-    m_delistedPage->updateRecentIssues();
-
-    // 7-10. The lists of the pages, in this order.
-    m_averagesPage->populateUpDownLists();
-    m_moversPage->updateMoversLists();
-    m_portfolioPage->updatePortfolioGrid();
-    m_highLowPage->updateHighLowLists();
+    // 4-10. The lists of the pages: the delisted shares and recent issues, the
+    // crossings, the movers, the portfolio table, the highs and lows.
+    for (const std::unique_ptr<Page>& page : m_pages)
+        page->rebuildLists();
 
     // 11. The selection.
     lstAllSharesClick(nullptr);
+}
+
+void TForm1::shareCleared()
+{
+    // The price grid, the title and the graph empty; the pages follow.
+    Q_EMIT m_state->currentShareChanged();
+    QWidget* open = PageControl2->currentPage();
+    for (const std::unique_ptr<Page>& page : m_pages)
+        page->currentShareChanged(page->widget() == open);
 }
 
 void TForm1::lstAllSharesClick(QWidget* origin)
@@ -80,29 +76,21 @@ void TForm1::lstAllSharesClick(QWidget* origin)
     if (hintDown(origin) || i < 0)
         return;
     const std::string name = lstAllShares->item(i)->text().toStdString();
-    const ShareRef share = m_store.findShare(name);
-    m_current.slot = share.slot;
-    m_current.position = share.position;
-    m_current.name = name;
+    const ShareRef share = m_state->store().findShare(name);
+    CurrentShare& current = m_state->currentShare();
+    current.slot = share.slot;
+    current.position = share.position;
+    current.name = name;
 
     m_listPopupMayOpen = true;
-    ShowFundamentals1->setVisible(showFundamentalsVisible(m_store, share.slot));
-    updateAddEnabled();
-    m_delistedPage->btnCombine->setEnabled(
-        combineEnabledForCurrent(m_store, share, name, int(m_delistedPage->lstDelisted->selectedItems().size())));
+    ShowFundamentals1->setVisible(showFundamentalsVisible(m_state->store(), share.slot));
 
-    if (m_current.selected)
-        Graph->refreshGraphSelection();
-    populatePriceGrid();
-    QWidget* page = PageControl2->currentPage();
-    if (page == m_averagesPage->page)
-        m_averagesPage->autoSelectAverageItem();
-    else if (page == m_moversPage->page)
-        m_moversPage->autoSelectMoversItem();
-    else if (page == m_portfolioPage->page)
-        m_portfolioPage->autoSelectPortfolioItem();
-    else if (page == m_highLowPage->page)
-        m_highLowPage->autoSelectHighLowItem();
+    // The graph (when a share is selected) and the price grid with its title.
+    Q_EMIT m_state->currentShareChanged();
+    // Add and Combine follow the share; the open page selects it in its lists.
+    QWidget* open = PageControl2->currentPage();
+    for (const std::unique_ptr<Page>& page : m_pages)
+        page->currentShareChanged(page->widget() == open);
 }
 
 void TForm1::updateRightControls(const std::string& name)
@@ -114,14 +102,14 @@ void TForm1::updateRightControls(const std::string& name)
         return;
     }
     selectRow(lstAllShares, at);
-    const ShareRef share = m_store.findShare(name);
-    m_current.slot = share.slot;
-    m_current.position = share.position;
-    m_current.name = name;
-    Graph->refreshGraphSelection();
-    populatePriceGrid();
+    const ShareRef share = m_state->store().findShare(name);
+    CurrentShare& current = m_state->currentShare();
+    current.slot = share.slot;
+    current.position = share.position;
+    current.name = name;
+    Q_EMIT m_state->currentShareChanged();
     m_listPopupMayOpen = true;
-    ShowFundamentals1->setVisible(showFundamentalsVisible(m_store, share.slot));
+    ShowFundamentals1->setVisible(showFundamentalsVisible(m_state->store(), share.slot));
 }
 
 void TForm1::populatePriceGrid()
@@ -131,29 +119,39 @@ void TForm1::populatePriceGrid()
 
 void TForm1::changeSpinValues(bool fromAverages)
 {
-    SpinValues v;
-    if (fromAverages) {
-        v = trendmill::changeSpinValues(m_averagesPage->spnAverage1->value(), m_averagesPage->spnAverage2->value(),
-                                        m_averagesPage->optSimple->isChecked());
-    } else {
-        v = trendmill::changeSpinValues(m_backtestPage->spnTestAv1->value(), m_backtestPage->spnTestAv2->value(),
-                                        m_backtestPage->optTestSimple->isChecked());
-        m_backtestPage->btnGetResults->setEnabled(v.startEnabled);
+    m_state->changeAveraging(fromAverages ? m_averages->spinValues() : m_backtest->spinValues());
+}
+
+void TForm1::affixPositionChange(bool prefix)
+{
+    if (m_state->portfolioModified()) {
+        const QPoint at = frameGeometry().topLeft() + QPoint(261, 132);
+        const std::string name = m_portfolio->portfolioName().toStdString();
+        if (m_state->prompts().confirm("Save changes to '" + name + "'?", Buttons::YesNo, BoxIcon::Question,
+                                       ScreenPos{at.x(), at.y()}) == Answer::Yes) {
+            const QString error = m_portfolio->savePortfolio();
+            if (error.isEmpty())
+                m_state->setPortfolioModified(false);
+            else
+                m_state->prompts().showError(error.toStdString());
+            updateSaveButton();
+        }
     }
-    m_averaging = v.settings;
-    lblAvg1->setText(QString::fromStdString(v.avg1Caption));
-    lblAvg1->setVisible(v.showAvg1);
-    lblAvg2->setText(QString::fromStdString(v.avg2Caption));
-    lblAvg2->setVisible(v.showAvg2);
+    MarketStore& store = m_state->store();
+    store.affixPrefix = prefix;
+    if (store.affixOn)
+        refreshLists();
+    else
+        m_portfolio->updatePortfolioGrid();
 }
 
 std::vector<std::string> TForm1::saveAll()
 {
-    std::vector<std::string> errors = saveModifiedMarkets(m_store, m_dataDir);
-    if (m_portfolioModified) {
-        const QString error = m_portfolioPage->savePortfolio();
+    std::vector<std::string> errors = saveModifiedMarkets(m_state->store(), m_state->dataDir());
+    if (m_state->portfolioModified()) {
+        const QString error = m_portfolio->savePortfolio();
         if (error.isEmpty())
-            m_portfolioModified = false;
+            m_state->setPortfolioModified(false);
         else
             errors.push_back(error.toStdString());
     }
@@ -166,12 +164,12 @@ void TForm1::btnSaveClick()
 {
     const std::vector<std::string> errors = saveAll();
     if (!errors.empty())
-        m_prompts->showError(join(errors, "\n"));
+        m_state->prompts().showError(join(errors, "\n"));
 }
 
 void TForm1::btnUndoClick()
 {
-    undoMarkets(m_store, m_dataDir, *m_prompts);
+    undoMarkets(m_state->store(), m_state->dataDir(), m_state->prompts());
     updateSaveButton();
     refreshLists();
 }
@@ -209,12 +207,12 @@ bool TForm1::FormCloseQuery()
     bool canClose = true;
     if (btnSave->isEnabled()) {
         std::vector<std::string> names;
-        if (m_portfolioModified)
-            names.push_back(m_portfolioPage->portfolioName().toStdString());
-        for (std::string& market : m_store.modifiedMarketNames())
+        if (m_state->portfolioModified())
+            names.push_back(m_portfolio->portfolioName().toStdString());
+        for (std::string& market : m_state->store().modifiedMarketNames())
             names.push_back(std::move(market));
         if (!names.empty()) {
-            const Answer a = m_prompts->confirm(
+            const Answer a = m_state->prompts().confirm(
                 "Do you want to save changes to the following: " + join(names, ", ") + "?", Buttons::YesNoCancel);
             if (a == Answer::Cancel) {
                 canClose = false;
@@ -222,7 +220,7 @@ bool TForm1::FormCloseQuery()
                 const std::vector<std::string> errors = saveAll();
                 if (!errors.empty()) {
                     // Closing now would lose what could not be written.
-                    m_prompts->showError(join(errors, "\n"));
+                    m_state->prompts().showError(join(errors, "\n"));
                     canClose = false;
                 }
             }

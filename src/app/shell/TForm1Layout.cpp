@@ -2,15 +2,10 @@
 #include "app/backtest/BacktestPage.h"
 #include "app/charting/GraphView.h"
 #include "app/portfolio/PortfolioPage.h"
-#include "app/screening/AveragesPage.h"
-#include "app/screening/HighLowPage.h"
-#include "app/screening/MoversPage.h"
 #include "app/shell/LayoutTable.h"
 #include "app/shell/PageControl.h"
 #include "app/shell/ResizeRules.h"
 #include "app/shell/TForm1.h"
-#include "app/store/DelistedPage.h"
-#include "app/store/IndicesPage.h"
 #include "charting/GraphWindow.h"
 
 #include <QCheckBox>
@@ -53,7 +48,7 @@ void TForm1::FormResize()
     in.pageHeight = PageControl2->pageHeight();
     in.wide = PageControl2->width() != kNormalPageControlWidth;
     in.scrollBarHidden = graphScroll->isHidden();
-    in.resultMapShown = m_backtestPage->resultMapShown();
+    in.resultMapShown = m_backtest->resultMapShown();
     const ResizeLayout r = computeResizeLayout(in);
 
     Graph->setGeometry(r.graphLeft, Graph->y(), std::max(0, r.graphWidth), std::max(0, r.graphHeight));
@@ -67,53 +62,36 @@ void TForm1::FormResize()
     graphScroll->setGeometry(r.scrollLeft, r.scrollTop, std::max(0, r.scrollWidth), graphScroll->height());
     lstAllShares->resize(lstAllShares->width(), std::max(0, r.allSharesHeight));
 
-    m_averagesPage->layoutPage(r);
-    m_moversPage->layoutPage(r);
-    m_delistedPage->layoutPage(r);
-    m_portfolioPage->layoutPage(r);
-    m_highLowPage->layoutPage(r);
-    m_backtestPage->layoutPage(r);
-    m_indicesPage->layoutPage(r);
+    for (const std::unique_ptr<Page>& page : m_pages)
+        page->layoutPage(r);
 
-    if (m_current.selected)
+    if (m_state->currentShare().selected)
         populatePriceGrid();
 }
 
 void TForm1::lstRangeChange()
 {
-    if (m_backtestPage->isBacktestRunning())
-        m_backtestPage->cancelBacktest();
+    if (m_backtest->isBacktestRunning())
+        m_backtest->cancelBacktest();
     // "All years" shows the whole series: no scroll bar, a taller graph.
     graphScroll->setHidden(lstRange->currentIndex() == kAllYears);
     FormResize();
-    if (m_current.selected) {
+    // The window at the share's last price, and the graph computed once for it.
+    if (m_state->currentShare().selected)
         Graph->refreshGraphSelection();
-        Graph->refreshGraph();
-    }
 }
 
 void TForm1::PageControl2Change()
 {
-    QWidget* page = PageControl2->currentPage();
-    changeSpinValues(page != m_backtestPage->page);
-    Graph->refreshGraph();
-    if (m_current.selected && page != m_portfolioPage->page)
-        m_portfolioPage->normalPortfolioSize();
-
-    if (page == m_averagesPage->page)
-        m_averagesPage->pageShown();
-    else if (page == m_moversPage->page)
-        m_moversPage->pageShown();
-    else if (page == m_delistedPage->page)
-        m_delistedPage->pageShown();
-    else if (page == m_portfolioPage->page)
-        m_portfolioPage->pageShown();
-    else if (page == m_highLowPage->page)
-        m_highLowPage->pageShown();
-    else if (page == m_backtestPage->page)
-        m_backtestPage->pageShown();
-    else if (page == m_indicesPage->page)
-        m_indicesPage->pageShown();
+    QWidget* open = PageControl2->currentPage();
+    // The graph shows the Backtest page's averages while it is open, the
+    // Averages page's otherwise.
+    changeSpinValues(open != m_backtest->page);
+    if (m_state->currentShare().selected && open != m_portfolio->page)
+        m_portfolio->normalPortfolioSize();
+    for (const std::unique_ptr<Page>& page : m_pages)
+        if (page->widget() == open)
+            page->pageShown();
 }
 
 void TForm1::mousePressEvent(QMouseEvent* event)

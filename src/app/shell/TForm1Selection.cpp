@@ -1,15 +1,10 @@
 // The all-shares list: search, popup menu, clipboard and dragging to the portfolio.
 #include "app/portfolio/PortfolioPage.h"
-#include "app/screening/AveragesPage.h"
-#include "app/screening/HighLowPage.h"
-#include "app/screening/MoversPage.h"
 #include "app/screening/TTabListBox.h"
 #include "app/shell/ClickGate.h"
 #include "app/shell/ListBoxes.h"
 #include "app/shell/PageControl.h"
 #include "app/shell/TForm1.h"
-#include "app/store/DelistedPage.h"
-#include "app/store/IndicesPage.h"
 #include "common/Text.h"
 #include "screening/Selection.h"
 #include "screening/Similarity.h"
@@ -34,11 +29,6 @@ namespace {
 const QString kShareMimeType = QStringLiteral("application/x-trendmill-share");
 } // namespace
 
-PriceFilter TForm1::priceFilter() const
-{
-    return PriceFilter::fromFlags(m_listSettings.filterFlags, m_listSettings.threshold);
-}
-
 void TForm1::connectShareLists()
 {
     // Clicks in the all-shares list; the gate is consulted inside.
@@ -48,16 +38,9 @@ void TForm1::connectShareLists()
 
     // PopupMenu1 on every share list and the portfolio grid; its shortcuts
     // work while one of them has the focus.
-    const QList<QWidget*> owners = {lstAllShares,
-                                    m_averagesPage->lstMovingUp,
-                                    m_averagesPage->lstMovingDown,
-                                    m_moversPage->lstRisers,
-                                    m_moversPage->lstFallers,
-                                    m_delistedPage->lstDelisted,
-                                    m_delistedPage->lstRecentIssues,
-                                    m_highLowPage->lstNearHigh,
-                                    m_highLowPage->lstNearLow,
-                                    m_portfolioPage->grdPortfolio};
+    QList<QWidget*> owners = {lstAllShares};
+    for (const std::unique_ptr<Page>& page : m_pages)
+        owners += page->shareLists();
     for (QAction* a : PopupMenu1->actions())
         a->setShortcutContext(Qt::WidgetShortcut);
     for (QWidget* w : owners) {
@@ -69,33 +52,17 @@ void TForm1::connectShareLists()
         w->addActions(PopupMenu1->actions());
     }
     connect(Copytoclipboard1, &QAction::triggered, this, &TForm1::Copytoclipboard1Click);
-
-    m_averagesPage->connectHandlers();
-    m_moversPage->connectHandlers();
-    m_delistedPage->connectHandlers();
-    m_highLowPage->connectHandlers();
-    m_indicesPage->connectListSettings();
 }
 
 void TForm1::edtSearchChange()
 {
-    if (!m_current.selected)
+    if (!m_state->currentShare().selected)
         return;
     const SearchHit hit = searchList(edtSearch->text().toStdString(), m_allShares);
     if (hit.index < 0 || hit.score <= 0)
         return;
     selectRow(lstAllShares, hit.index);
     lstAllSharesClick(edtSearch);
-}
-
-void TForm1::updateAddEnabled()
-{
-    const QComboBox* selector = m_portfolioPage->lstPortfolio;
-    const int chosen = selector->currentIndex();
-    // The last entry of the selector is "[Add new portfolio]".
-    const bool enabled = chosen >= 0 && chosen < selector->count() - 1;
-    m_portfolioPage->btnAdd->setEnabled(enabled);
-    AddtoPortfolio->setEnabled(enabled);
 }
 
 void TForm1::showListPopup(QWidget* control, QPoint globalPos)
@@ -111,8 +78,8 @@ void TForm1::Copytoclipboard1Click()
 {
     QWidget* control = m_popupControl ? m_popupControl.data() : QApplication::focusWidget();
     for (; control; control = control->parentWidget()) {
-        if (control == m_portfolioPage->grdPortfolio) {
-            const QTableWidget* grid = m_portfolioPage->grdPortfolio;
+        if (control == m_portfolio->grdPortfolio) {
+            const QTableWidget* grid = m_portfolio->grdPortfolio;
             const QTableWidgetItem* cell = grid->currentRow() >= 0 ? grid->item(grid->currentRow(), 0) : nullptr;
             if (cell)
                 QGuiApplication::clipboard()->setText(QString::fromStdString(trimRight(cell->text().toStdString())));
@@ -132,7 +99,7 @@ void TForm1::Copytoclipboard1Click()
 
 bool TForm1::allSharesDragMayStart(QPoint pos) const
 {
-    if (m_gate->helpMode() || PageControl2->currentPage() != m_portfolioPage->page)
+    if (m_gate->helpMode() || PageControl2->currentPage() != m_portfolio->page)
         return false;
     const QModelIndex at = lstAllShares->indexAt(pos);
     const int row = at.isValid() ? at.row() : selectedRow(lstAllShares);

@@ -9,6 +9,7 @@
 #include "settings/WindowSettings.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,14 +23,14 @@ void TForm1::btnUpdateClick()
     if (updateRunning())
         return;
     PriceRunSetup setup;
-    setup.dataDir = m_dataDir;
-    setup.baseUrl = m_priceServerUrl;
+    setup.dataDir = dataDir();
+    setup.baseUrl = priceServerUrl();
     setup.locatorUrl = m_serverLocatorUrl;
     setup.account = accountNumber();
-    setup.target = updateTargetDate(m_clock->today());
-    setup.needsUpdate = marketsNeedingUpdate(m_store, setup.target);
+    setup.target = updateTargetDate(clock().today());
+    setup.needsUpdate = marketsNeedingUpdate(store(), setup.target);
 
-    m_update = std::make_unique<PriceUpdate>(*this, m_httpClients);
+    m_update = std::make_unique<PriceUpdate>(this, *m_state, *this, m_httpClients);
     connect(m_update.get(), &PriceUpdate::closed, this, [this] {
         // The run is over: it goes once its signal has returned.
         if (m_update)
@@ -45,13 +46,13 @@ bool TForm1::updateRunning() const
 
 void TForm1::setUpdateCommandsEnabled(bool enabled)
 {
-    DelistedPage& delisted = *m_delistedPage;
+    DelistedPage& delisted = page<DelistedPage>();
     if (!enabled && btnUpdate->isEnabled()) {
         // Delete and Combine depend on the delisted selection: they get their state back.
         m_deleteEnabled = delisted.btnDelete->isEnabled();
         m_combineEnabled = delisted.btnCombine->isEnabled();
     }
-    m_indicesPage->lstMarkets->setEnabled(enabled);
+    m_indices->lstMarkets->setEnabled(enabled);
     delisted.btnCombine->setEnabled(enabled && m_combineEnabled);
     delisted.btnDelete->setEnabled(enabled && m_deleteEnabled);
     if (enabled && delisted.lstDelisted->selectedItems().isEmpty()) {
@@ -60,7 +61,7 @@ void TForm1::setUpdateCommandsEnabled(bool enabled)
     }
     btnUndo->setEnabled(enabled);
     btnUpdate->setEnabled(enabled);
-    m_indicesPage->btnImport->setEnabled(enabled);
+    m_indices->btnImport->setEnabled(enabled);
     btnExit->setEnabled(enabled);
     if (enabled)
         updateSaveButton();
@@ -70,17 +71,24 @@ void TForm1::setUpdateCommandsEnabled(bool enabled)
 
 void TForm1::marketsListChanged()
 {
-    m_indicesPage->fillMarketsList();
+    m_indices->fillMarketsList();
+}
+
+UpdateChoices TForm1::updateChoices()
+{
+    return {m_indices->chkUnadjusted->isChecked(), m_indices->chkIndexOnly->isChecked()};
 }
 
 void TForm1::ShowFundamentals1Click()
 {
-    if (!m_current.selected || m_current.slot < 0 || m_current.slot >= m_store.slotCount())
+    const CurrentShare& current = currentShare();
+    const MarketStore& s = store();
+    if (!current.selected || current.slot < 0 || current.slot >= s.slotCount())
         return;
-    const int key = m_store.slots[size_t(m_current.slot)].key;
+    const int key = s.slots[size_t(current.slot)].key;
     const std::string groupServer =
-        key >= 0 && key < int(m_store.groupServers.size()) ? m_store.groupServers[size_t(key)] : std::string();
-    const std::string url = fundamentalsUrl(groupServer, m_store.header, m_current.name);
+        key >= 0 && key < int(s.groupServers.size()) ? s.groupServers[size_t(key)] : std::string();
+    const std::string url = fundamentalsUrl(groupServer, s.header, current.name);
     if (isWebAddress(url))
         QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }

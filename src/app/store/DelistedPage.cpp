@@ -1,12 +1,10 @@
 #include "app/store/DelistedPage.h"
 
-#include "app/charting/GraphView.h"
-#include "app/portfolio/PortfolioPage.h"
 #include "app/shell/ClickGate.h"
 #include "app/shell/LayoutBuilder.h"
 #include "app/shell/ListBoxes.h"
 #include "app/shell/ResizeRules.h"
-#include "app/shell/TForm1.h"
+#include "app/shell/WindowState.h"
 #include "screening/Selection.h"
 #include "screening/ShareLists.h"
 #include "store/ShareEditing.h"
@@ -20,7 +18,7 @@
 
 namespace trendmill {
 
-DelistedPage::DelistedPage(TForm1& form, const Controls& c) : QObject(nullptr), m_form(form)
+DelistedPage::DelistedPage(WindowState& state, ClickGate& gate, const Controls& c) : Page(state, gate)
 {
     c.bind(page, "tabDelisted");
     c.bind(btnCombine, "btnCombine");
@@ -32,6 +30,7 @@ DelistedPage::DelistedPage(TForm1& form, const Controls& c) : QObject(nullptr), 
     c.bind(lstRecentIssues, "lstRecentIssues");
     c.bind(btnSelectAll, "btnSelectAll");
     c.bind(btnDelete, "btnDelete");
+    c.bind(m_allShares, "lstAllShares");
 
     // Nothing is selected yet.
     btnCombine->setEnabled(false);
@@ -41,22 +40,27 @@ DelistedPage::DelistedPage(TForm1& form, const Controls& c) : QObject(nullptr), 
 
 void DelistedPage::connectHandlers()
 {
-    ClickGate& gate = m_form.gate();
-    gate.connect(btnSelectAll, &QPushButton::clicked, this, &DelistedPage::btnSelectAllClick);
-    gate.connect(btnDelete, &QPushButton::clicked, this, &DelistedPage::btnDeleteClick);
-    gate.connect(btnCombine, &QPushButton::clicked, this, &DelistedPage::btnCombineClick);
+    m_gate.connect(btnSelectAll, &QPushButton::clicked, this, &DelistedPage::btnSelectAllClick);
+    m_gate.connect(btnDelete, &QPushButton::clicked, this, &DelistedPage::btnDeleteClick);
+    m_gate.connect(btnCombine, &QPushButton::clicked, this, &DelistedPage::btnCombineClick);
     connect(spnRecentDays, &QSpinBox::textChanged, this, &DelistedPage::spnRecentDaysChange);
     // A click on the delisted list does not consult the gate itself.
     new ListClickWatcher(lstDelisted, this, [this] { lstDelistedClick(); });
     new ListClickWatcher(lstRecentIssues, this, [this] {
-        if (!m_form.gate().hintDown(lstRecentIssues))
+        if (!m_gate.hintDown(lstRecentIssues))
             lstRecentIssuesClick();
     });
 }
 
+void DelistedPage::rebuildLists()
+{
+    updateDelistedList();
+    updateRecentIssues();
+}
+
 void DelistedPage::updateDelistedList()
 {
-    ScreenList list = buildDelistedList(m_form.store());
+    ScreenList list = buildDelistedList(m_state.store());
     setListItems(lstDelisted, m_delisted, std::move(list.items));
     btnSelectAll->setEnabled(!m_delisted.empty());
     lblDelisted->setText(QString::fromStdString(list.caption));
@@ -64,44 +68,52 @@ void DelistedPage::updateDelistedList()
 
 void DelistedPage::updateRecentIssues()
 {
-    ScreenList list = buildRecentIssues(m_form.store(), m_form.priceFilter(), spnRecentDays->value());
+    ScreenList list = buildRecentIssues(m_state.store(), m_state.priceFilter(), spnRecentDays->value());
     setListItems(lstRecentIssues, m_recentIssues, std::move(list.items));
 }
 
-namespace {
-
-// The selected all-shares item, when there is one.
-std::optional<std::string> selectedAllShares(TForm1& form)
+void DelistedPage::currentShareChanged(bool)
 {
-    if (selectedRow(form.lstAllShares) < 0)
-        return std::nullopt;
-    return selectedText(form.lstAllShares);
+    const CurrentShare& cur = m_state.currentShare();
+    btnCombine->setEnabled(cur.position >= 0 &&
+                           combineEnabledForCurrent(m_state.store(), {cur.slot, cur.position}, cur.name,
+                                                    int(lstDelisted->selectedItems().size())));
 }
 
-} // namespace
+QList<QWidget*> DelistedPage::shareLists() const
+{
+    return {lstDelisted, lstRecentIssues};
+}
+
+std::optional<std::string> DelistedPage::selectedAllShares() const
+{
+    if (selectedRow(m_allShares) < 0)
+        return std::nullopt;
+    return selectedText(m_allShares);
+}
 
 void DelistedPage::lstDelistedClick()
 {
     QListWidgetItem* focused = lstDelisted->currentItem();
     if (!focused)
         return;
-    m_form.updateRightControls(focused->text().toStdString());
+    Q_EMIT m_state.shareChosen(focused->text().toStdString());
     const std::vector<std::string> selected = selectedTexts(lstDelisted);
     btnDelete->setEnabled(!selected.empty());
-    btnCombine->setEnabled(combineEnabledForDelisted(int(selected.size()), selected.empty() ? "" : selected.front(),
-                                                     selectedAllShares(m_form)));
+    btnCombine->setEnabled(
+        combineEnabledForDelisted(int(selected.size()), selected.empty() ? "" : selected.front(), selectedAllShares()));
 }
 
 void DelistedPage::lstRecentIssuesClick()
 {
     if (selectedRow(lstRecentIssues) < 0)
         return;
-    m_form.updateRightControls(selectedText(lstRecentIssues));
+    Q_EMIT m_state.shareChosen(selectedText(lstRecentIssues));
     // Combine needs exactly one delisted line that is not the current share.
     const std::vector<std::string> selected = selectedTexts(lstDelisted);
-    btnCombine->setEnabled(btnDelete->isEnabled() &&
-                           combineEnabledForDelisted(int(selected.size()), selected.empty() ? "" : selected.front(),
-                                                     selectedAllShares(m_form)));
+    btnCombine->setEnabled(
+        btnDelete->isEnabled() &&
+        combineEnabledForDelisted(int(selected.size()), selected.empty() ? "" : selected.front(), selectedAllShares()));
 }
 
 void DelistedPage::spnRecentDaysChange()
@@ -128,34 +140,30 @@ void DelistedPage::btnSelectAllClick()
 void DelistedPage::btnDeleteClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const DeleteOutcome out = deleteDelistedShares(m_form.store(), selectedTexts(lstDelisted));
+    const DeleteOutcome out = deleteDelistedShares(m_state.store(), selectedTexts(lstDelisted));
     // Their portfolio rows go with them.
-    for (const std::string& line : out.deleted)
-        m_form.portfolioPage().removeFromPortfolio(line);
-    m_form.updateSaveButton();
-    m_form.refreshLists();
+    Q_EMIT m_state.sharesDeleted(out.deleted);
+    Q_EMIT m_state.modifiedChanged();
+    Q_EMIT m_state.marketsChanged();
     btnDelete->setEnabled(false);
     QApplication::restoreOverrideCursor();
 }
 
 void DelistedPage::btnCombineClick()
 {
-    MarketStore& store = m_form.store();
-    const CurrentShare& cur = m_form.currentShare();
+    MarketStore& store = m_state.store();
+    const CurrentShare& cur = m_state.currentShare();
     const std::vector<std::string> selected = selectedTexts(lstDelisted);
     if (store.slotCount() == 0 || !cur.selected || selected.size() != 1)
         return;
     const ShareRef delisted = store.findShare(selected.front());
     const EditOutcome out = combineShares(store, {cur.slot, cur.position}, delisted);
-    m_form.populatePriceGrid();
-    m_form.Graph->refreshGraphSelection();
-    m_form.Graph->refreshGraph();
+    // The price grid and the graph show the filled prices.
+    Q_EMIT m_state.currentShareChanged();
     btnCombine->setEnabled(false);
     if (out.changed)
-        m_form.updateSaveButton();
+        Q_EMIT m_state.modifiedChanged();
 }
-
-void DelistedPage::pageShown() {}
 
 void DelistedPage::layoutPage(const ResizeLayout& r)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include "app/shell/Page.h"
 
 #include <string>
 #include <vector>
@@ -14,15 +14,13 @@ class QWidget;
 namespace trendmill {
 
 class Controls;
-class TForm1;
-struct ResizeLayout;
 
 // The "New && Delisted" page: delisted shares (select, delete, combine) and
 // recent issues.
-class DelistedPage : public QObject {
+class DelistedPage : public Page {
     Q_OBJECT
   public:
-    DelistedPage(TForm1& form, const Controls& controls);
+    DelistedPage(WindowState& state, ClickGate& gate, const Controls& controls);
 
     QWidget* page = nullptr;
     QPushButton* btnCombine = nullptr;
@@ -35,14 +33,22 @@ class DelistedPage : public QObject {
     QPushButton* btnSelectAll = nullptr;
     QPushButton* btnDelete = nullptr;
 
+    // The page.
+    QWidget* widget() const override { return page; }
+    void layoutPage(const ResizeLayout& r) override;
+    void rebuildLists() override;
+    // Combine is enabled by the rule for the current share.
+    void currentShareChanged(bool shown) override;
+    QList<QWidget*> shareLists() const override;
+    void connectHandlers() override;
+
     // Rebuilds the delisted list of every ticked market with its count;
     // Select All needs a line.
     void updateDelistedList();
     // Rebuilds the recent issues alone.
     void updateRecentIssues();
 
-    // The handlers of the page.
-    void connectHandlers();
+    // Handlers.
     void lstDelistedClick();
     void lstRecentIssuesClick();
     void spnRecentDaysChange();
@@ -50,11 +56,11 @@ class DelistedPage : public QObject {
     void btnDeleteClick();
     void btnCombineClick();
 
-    void pageShown();
-    void layoutPage(const ResizeLayout& r);
-
   private:
-    TForm1& m_form;
+    // The selected item of the all-shares list, when there is one.
+    std::optional<std::string> selectedAllShares() const;
+
+    QListWidget* m_allShares = nullptr;  // the window's all-shares list, read only
     std::vector<std::string> m_delisted; // the items shown
     std::vector<std::string> m_recentIssues;
 };

@@ -1,13 +1,14 @@
 #include "app/store/IndicesPage.h"
 
-#include "app/portfolio/PortfolioPage.h"
 #include "app/shell/ClickGate.h"
 #include "app/shell/LayoutBuilder.h"
+#include "app/shell/ListBoxes.h"
 #include "app/shell/ResizeRules.h"
-#include "app/shell/TForm1.h"
+#include "app/shell/WindowState.h"
 #include "importexport/PriceExport.h"
 #include "importexport/PriceImport.h"
 #include "screening/PriceFilter.h"
+#include "settings/WindowSettings.h"
 #include "store/MarketActivation.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@
 
 namespace trendmill {
 
-IndicesPage::IndicesPage(TForm1& form, const Controls& c) : QObject(nullptr), m_form(form)
+IndicesPage::IndicesPage(WindowState& state, ClickGate& gate, const Controls& c) : Page(state, gate)
 {
     c.bind(page, "tabIndices");
     c.bind(lblMarkets, "lblMarkets");
@@ -38,22 +39,25 @@ IndicesPage::IndicesPage(TForm1& form, const Controls& c) : QObject(nullptr), m_
     c.bind(lstScope, "lstScope");
     c.bind(spnThreshold, "spnThreshold");
 
+    // Start values: exclude shares below the threshold, the affix before the names.
+    lstScope->setCurrentIndex(0);
+    lstSymbol->setCurrentIndex(0);
     btnExport->setEnabled(false);
     btnClear->setEnabled(false);
     updateScopeControls();
 
     connect(lstMarkets, &QListWidget::itemChanged, this, &IndicesPage::tickChanged);
-    form.gate().connect(lstMarkets, &QListWidget::itemSelectionChanged, this, &IndicesPage::lstMarketsClick);
-    form.gate().connect(btnClear, &QPushButton::clicked, this, &IndicesPage::btnClearClick);
-    form.gate().connect(btnImport, &QPushButton::clicked, this, &IndicesPage::btnImportClick);
-    form.gate().connect(btnExport, &QPushButton::clicked, this, &IndicesPage::btnExportClick);
+    m_gate.connect(lstMarkets, &QListWidget::itemSelectionChanged, this, &IndicesPage::lstMarketsClick);
+    m_gate.connect(btnClear, &QPushButton::clicked, this, &IndicesPage::btnClearClick);
+    m_gate.connect(btnImport, &QPushButton::clicked, this, &IndicesPage::btnImportClick);
+    m_gate.connect(btnExport, &QPushButton::clicked, this, &IndicesPage::btnExportClick);
 }
 
 void IndicesPage::fillMarketsList()
 {
     const QSignalBlocker block(lstMarkets);
     lstMarkets->clear();
-    for (const KnownMarket& m : m_form.store().known) {
+    for (const KnownMarket& m : m_state.store().known) {
         auto* item = new QListWidgetItem(QString::fromStdString(m.lineText), lstMarkets);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(m.ticked ? Qt::Checked : Qt::Unchecked);
@@ -63,7 +67,7 @@ void IndicesPage::fillMarketsList()
 
 void IndicesPage::syncTicks()
 {
-    const auto& known = m_form.store().known;
+    const auto& known = m_state.store().known;
     if (lstMarkets->count() != int(known.size())) {
         fillMarketsList();
         return;
@@ -76,7 +80,7 @@ void IndicesPage::syncTicks()
 void IndicesPage::tickChanged(QListWidgetItem* item)
 {
     const int row = lstMarkets->row(item);
-    auto& known = m_form.store().known;
+    auto& known = m_state.store().known;
     if (row < 0 || row >= int(known.size()))
         return;
     const bool ticked = item->checkState() == Qt::Checked;
@@ -97,17 +101,18 @@ void IndicesPage::tickChanged(QListWidgetItem* item)
 
 void IndicesPage::lstMarketsClickCheck()
 {
-    afterTicks(trendmill::lstMarketsClickCheck(m_form.store(), m_form.dataDir(), m_form.prompts()));
+    afterTicks(trendmill::lstMarketsClickCheck(m_state.store(), m_state.dataDir(), m_state.prompts()));
 }
 
 void IndicesPage::afterTicks(const TickResult& r)
 {
     syncTicks();
     if (r.listsChanged)
-        m_form.refreshLists();
+        Q_EMIT m_state.marketsChanged();
     if (!r.cancelled) {
-        m_form.updateSaveButton();
-        m_form.portfolioPage().updatePortfolioGrid();
+        Q_EMIT m_state.modifiedChanged();
+        // The portfolio's valuations depend on the loaded markets.
+        Q_EMIT m_state.portfolioOutdated();
     }
     updateSelectionButtons();
 }
@@ -151,7 +156,7 @@ int IndicesPage::highlightedLine() const
 void IndicesPage::btnImportClick()
 {
     const std::vector<std::string> chosen =
-        m_form.prompts().openFiles("Import Prices", "*.csv (*.csv);;*.txt (*.txt)", true);
+        m_state.prompts().openFiles("Import Prices", "*.csv (*.csv);;*.txt (*.txt)", true);
     if (chosen.empty())
         return;
     const BusyCursor busy;
@@ -159,7 +164,7 @@ void IndicesPage::btnImportClick()
     options.highlightedLine = highlightedLine();
     options.unadjusted = chkUnadjusted->isChecked();
     const std::vector<std::filesystem::path> files(chosen.begin(), chosen.end());
-    const ImportResult r = importPriceFiles(m_form.store(), m_form.dataDir(), files, options, m_form.prompts());
+    const ImportResult r = importPriceFiles(m_state.store(), m_state.dataDir(), files, options, m_state.prompts());
 
     if (r.marketsListChanged || r.ticksChanged) {
         // New lines rebuild the list; the highlighted line stays highlighted.
@@ -175,26 +180,26 @@ void IndicesPage::btnImportClick()
         updateSelectionButtons();
     }
     if (r.refreshLists)
-        m_form.refreshLists();
-    m_form.updateSaveButton();
+        Q_EMIT m_state.marketsChanged();
+    Q_EMIT m_state.modifiedChanged();
 }
 
 void IndicesPage::btnExportClick()
 {
-    MarketStore& store = m_form.store();
+    MarketStore& store = m_state.store();
     const int line = highlightedLine();
     const int slot = line < 0 ? -1 : store.slotOfMarket(line);
     if (slot < 0)
         return;
     const int columns = exportColumnCount(store.slots[size_t(slot)]);
-    const std::optional<std::string> chosen = m_form.prompts().saveFile(
+    const std::optional<std::string> chosen = m_state.prompts().saveFile(
         "Export prices", "*.csv (*.csv)", proposedExportName(store.marketFileCode(slot), columns));
     if (!chosen || chosen->empty())
         return;
     // Let the window repaint where the dialog was before the work starts.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const BusyCursor busy;
-    exportMarket(store, slot, std::filesystem::path(*chosen), m_form.prompts());
+    exportMarket(store, slot, std::filesystem::path(*chosen), m_state.prompts());
 }
 
 void IndicesPage::btnClearClick()
@@ -203,7 +208,7 @@ void IndicesPage::btnClearClick()
     if (selected.isEmpty())
         return;
     TickResult tick;
-    if (clearMarket(m_form.store(), m_form.dataDir(), lstMarkets->row(selected.front()), m_form.prompts(), &tick))
+    if (clearMarket(m_state.store(), m_state.dataDir(), lstMarkets->row(selected.front()), m_state.prompts(), &tick))
         afterTicks(tick);
 }
 
@@ -213,11 +218,20 @@ void IndicesPage::updateScopeControls()
     spnThreshold->setEnabled(chkScope->isChecked());
 }
 
-void IndicesPage::connectListSettings()
+void IndicesPage::takeListSettings()
 {
-    ClickGate& gate = m_form.gate();
-    gate.connectCheck(chkScope, this, &IndicesPage::chkScopeClick);
-    gate.connectCheck(chkSymbol, this, &IndicesPage::chkSymbolClick);
+    PriceFilter& filter = m_state.priceFilter();
+    filter.on = chkScope->isChecked();
+    filter.excludeAbove = lstScope->currentIndex() == 1;
+    filter.threshold = spnThreshold->value();
+    m_state.store().affixOn = chkSymbol->isChecked();
+    m_state.store().affixPrefix = lstSymbol->currentIndex() == 0;
+}
+
+void IndicesPage::connectHandlers()
+{
+    m_gate.connectCheck(chkScope, this, &IndicesPage::chkScopeClick);
+    m_gate.connectCheck(chkSymbol, this, &IndicesPage::chkSymbolClick);
     connect(lstScope, &QComboBox::currentIndexChanged, this, &IndicesPage::lstScopeChange);
     connect(spnThreshold, &QSpinBox::textChanged, this, &IndicesPage::spnThresholdChange);
     connect(lstSymbol, &QComboBox::currentIndexChanged, this, &IndicesPage::lstSymbolChange);
@@ -225,17 +239,15 @@ void IndicesPage::connectListSettings()
 
 void IndicesPage::chkScopeClick(bool ticked)
 {
-    ListSettings& ls = m_form.listSettings();
-    ls.filterFlags = (ls.filterFlags & 1) | (ticked ? 2 : 0);
+    m_state.priceFilter().on = ticked;
     updateScopeControls();
-    m_form.refreshLists();
+    Q_EMIT m_state.marketsChanged();
 }
 
 void IndicesPage::lstScopeChange(int index)
 {
-    ListSettings& ls = m_form.listSettings();
-    ls.filterFlags = (ls.filterFlags & 2) | (index == 1 ? 1 : 0);
-    m_form.refreshLists();
+    m_state.priceFilter().excludeAbove = index == 1;
+    Q_EMIT m_state.marketsChanged();
 }
 
 void IndicesPage::spnThresholdChange()
@@ -244,40 +256,22 @@ void IndicesPage::spnThresholdChange()
         spinEditValue(spnThreshold->text().toStdString(), spnThreshold->minimum(), spnThreshold->maximum());
     if (!value)
         return;
-    m_form.listSettings().threshold = *value;
-    if (m_form.listSettings().filterFlags & 2)
-        m_form.refreshLists();
+    m_state.priceFilter().threshold = *value;
+    if (m_state.priceFilter().on)
+        Q_EMIT m_state.marketsChanged();
 }
 
 void IndicesPage::chkSymbolClick(bool ticked)
 {
-    m_form.store().affixOn = ticked;
-    m_form.refreshLists();
+    m_state.store().affixOn = ticked;
+    Q_EMIT m_state.marketsChanged();
 }
 
 void IndicesPage::lstSymbolChange(int index)
 {
-    if (m_form.portfolioModified()) {
-        const QPoint at = m_form.frameGeometry().topLeft() + QPoint(261, 132);
-        const std::string name = m_form.portfolioPage().portfolioName().toStdString();
-        if (m_form.prompts().confirm("Save changes to '" + name + "'?", Buttons::YesNo, BoxIcon::Question,
-                                     ScreenPos{at.x(), at.y()}) == Answer::Yes) {
-            const QString error = m_form.portfolioPage().savePortfolio();
-            if (error.isEmpty())
-                m_form.setPortfolioModified(false);
-            else
-                m_form.prompts().showError(error.toStdString());
-            m_form.updateSaveButton();
-        }
-    }
-    m_form.store().affixPrefix = index == 0;
-    if (m_form.store().affixOn)
-        m_form.refreshLists();
-    else
-        m_form.portfolioPage().updatePortfolioGrid();
+    // The window offers to save the portfolio first, whose names carry the affix.
+    Q_EMIT m_state.affixPositionChosen(index == 0);
 }
-
-void IndicesPage::pageShown() {}
 
 void IndicesPage::layoutPage(const ResizeLayout& r)
 {
@@ -292,6 +286,29 @@ void IndicesPage::layoutPage(const ResizeLayout& r)
     chkScope->move(chkScope->x(), r.scopeTop);
     lstScope->move(lstScope->x(), r.lstScopeTop);
     spnThreshold->move(spnThreshold->x(), r.lstScopeTop);
+}
+
+void IndicesPage::applySettings(const WindowSettings& s)
+{
+    setComboIndex(lstScope, s.scopeIndex);
+    chkScope->setChecked(s.scope);
+    chkIndexOnly->setChecked(s.indexOnly);
+    spnThreshold->setValue(s.threshold);
+    chkUnadjusted->setChecked(s.unadjusted);
+    chkSymbol->setChecked(s.symbol);
+    setComboIndex(lstSymbol, s.symbolIndex);
+    updateScopeControls();
+}
+
+void IndicesPage::captureSettings(WindowSettings& s) const
+{
+    s.scopeIndex = std::max(0, lstScope->currentIndex());
+    s.scope = chkScope->isChecked();
+    s.indexOnly = chkIndexOnly->isChecked();
+    s.threshold = spnThreshold->value();
+    s.unadjusted = chkUnadjusted->isChecked();
+    s.symbol = chkSymbol->isChecked();
+    s.symbolIndex = std::max(0, lstSymbol->currentIndex());
 }
 
 } // namespace trendmill

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include "app/shell/Page.h"
 
 class QCheckBox;
 class QComboBox;
@@ -14,16 +14,14 @@ class QWidget;
 namespace trendmill {
 
 class Controls;
-class TForm1;
-struct ResizeLayout;
 struct TickResult;
 
 // The "Indices" page: the markets check list (a tick loads a market, unticking
 // unloads it), Import, Export and Clear, and the settings of the share lists.
-class IndicesPage : public QObject {
+class IndicesPage : public Page {
     Q_OBJECT
   public:
-    IndicesPage(TForm1& form, const Controls& controls);
+    IndicesPage(WindowState& state, ClickGate& gate, const Controls& controls);
 
     QWidget* page = nullptr;
     QLabel* lblMarkets = nullptr;
@@ -40,10 +38,20 @@ class IndicesPage : public QObject {
     QComboBox* lstScope = nullptr;
     QSpinBox* spnThreshold = nullptr;
 
+    // The page.
+    QWidget* widget() const override { return page; }
+    void layoutPage(const ResizeLayout& r) override;
+    void connectHandlers() override;
+    void applySettings(const WindowSettings& s) override;
+    void captureSettings(WindowSettings& s) const override;
+
     // One line per known market, ticked when the market is loaded.
     void fillMarketsList();
     // Brings the ticks of the lines into line with the known markets.
     void syncTicks();
+    // The settings of the share lists as the controls hold them: the price
+    // filter and the market affix (start-up).
+    void takeListSettings();
 
     // A tick changed: load or unload markets (with the save question).
     void lstMarketsClickCheck();
@@ -60,14 +68,11 @@ class IndicesPage : public QObject {
     void updateScopeControls();
 
     // The settings of the share lists: the price filter and the market affix.
-    void connectListSettings();
     void chkScopeClick(bool ticked);
     void lstScopeChange(int index);
     void spnThresholdChange();
     void chkSymbolClick(bool ticked);
     void lstSymbolChange(int index);
-    void pageShown();
-    void layoutPage(const ResizeLayout& r);
 
   private:
     void tickChanged(QListWidgetItem* item);
@@ -77,8 +82,6 @@ class IndicesPage : public QObject {
     void updateSelectionButtons();
     // The market key of the highlighted line, or -1.
     int highlightedLine() const;
-
-    TForm1& m_form;
 };
 
 } // namespace trendmill

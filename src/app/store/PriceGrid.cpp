@@ -1,14 +1,12 @@
 #include "app/store/PriceGrid.h"
 
-#include "app/charting/GraphView.h"
-#include "app/screening/AveragesPage.h"
-#include "app/screening/HighLowPage.h"
-#include "app/screening/MoversPage.h"
+#include "app/shell/LayoutBuilder.h"
 #include "app/shell/Locale.h"
-#include "app/shell/TForm1.h"
+#include "app/shell/WindowState.h"
 #include "store/ShareEditing.h"
 
 #include <QAction>
+#include <QDate>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -97,9 +95,14 @@ std::optional<CivilDate> parseShortDate(const QString& text, const QLocale& loca
     return four.isValid() ? std::optional(civilOf(four)) : std::nullopt;
 }
 
-PriceGrid::PriceGrid(TForm1& form, QTableWidget* grid, QMenu* popupEditPrice, QAction* insertDay, QAction* editDate)
-    : QObject(nullptr), m_form(form), m_grid(grid), m_popup(popupEditPrice)
+PriceGrid::PriceGrid(WindowState& state, const Controls& c) : QObject(nullptr), m_state(state)
 {
+    c.bind(m_grid, "grdPrice");
+    c.bind(m_title, "lblGraphTitle");
+    m_popup = c.menu(QStringLiteral("popupEditPrice"));
+    QAction* insertDay = c.action(QStringLiteral("Addday1"));
+    QAction* editDate = c.action(QStringLiteral("Editday1"));
+
     m_grid->setItemDelegate(new PriceEditDelegate(this, m_grid));
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -113,7 +116,7 @@ PriceGrid::PriceGrid(TForm1& form, QTableWidget* grid, QMenu* popupEditPrice, QA
     // The popup menu opens on the grid; its shortcuts work while the grid has the focus.
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (m_form.currentShare().selected)
+        if (m_state.currentShare().selected)
             m_popup->exec(m_grid->viewport()->mapToGlobal(at));
     });
     for (QAction* a : {insertDay, editDate}) {
@@ -122,6 +125,7 @@ PriceGrid::PriceGrid(TForm1& form, QTableWidget* grid, QMenu* popupEditPrice, QA
     }
     connect(insertDay, &QAction::triggered, this, &PriceGrid::Addday1Click);
     connect(editDate, &QAction::triggered, this, &PriceGrid::Editday1Click);
+    connect(&m_state, &WindowState::currentShareChanged, this, &PriceGrid::populatePriceGrid);
 }
 
 void PriceGrid::clear()
@@ -129,13 +133,13 @@ void PriceGrid::clear()
     m_grid->clearContents();
     m_grid->setColumnCount(0);
     m_grid->setEnabled(false);
-    m_form.lblGraphTitle->clear();
+    m_title->clear();
 }
 
 void PriceGrid::populatePriceGrid()
 {
-    const CurrentShare& cur = m_form.currentShare();
-    const MarketStore& store = m_form.store();
+    const CurrentShare& cur = m_state.currentShare();
+    const MarketStore& store = m_state.store();
     const ShareRef share{cur.slot, cur.position};
     if (!share.found()) {
         clear();
@@ -146,8 +150,7 @@ void PriceGrid::populatePriceGrid()
     // Only the columns in view hold texts; they are filled afresh.
     m_grid->clearContents();
     m_grid->setColumnCount(columns);
-    m_form.lblGraphTitle->setText(
-        QString::fromStdString(priceGridPlainTitle(store, share, cur.name, localeDecimalSeparator())));
+    m_title->setText(QString::fromStdString(priceGridPlainTitle(store, share, cur.name, localeDecimalSeparator())));
     if (columns > 0) {
         m_grid->setCurrentCell(kPriceRow, columns - 1);
         m_grid->scrollTo(m_grid->model()->index(kPriceRow, columns - 1));
@@ -157,7 +160,7 @@ void PriceGrid::populatePriceGrid()
 
 void PriceGrid::grdPriceTopLeftChanged()
 {
-    if (m_form.currentShare().selected)
+    if (m_state.currentShare().selected)
         fillVisibleColumns();
 }
 
@@ -172,8 +175,8 @@ void PriceGrid::fillVisibleColumns()
         first = 0;
     if (last < 0 || last >= columns)
         last = columns - 1;
-    const CurrentShare& cur = m_form.currentShare();
-    const MarketStore& store = m_form.store();
+    const CurrentShare& cur = m_state.currentShare();
+    const MarketStore& store = m_state.store();
     const ShareRef share{cur.slot, cur.position};
     const char sep = localeDecimalSeparator();
     for (int c = first; c <= last; ++c) {
@@ -203,70 +206,69 @@ void PriceGrid::setCell(int row, int column, const QString& text)
 
 void PriceGrid::marketChanged()
 {
-    m_form.updateSaveButton();
+    Q_EMIT m_state.modifiedChanged();
     populatePriceGrid();
 }
 
 void PriceGrid::priceTyped(int column, const QString& text)
 {
-    CurrentShare& cur = m_form.currentShare();
+    CurrentShare& cur = m_state.currentShare();
     if (!cur.selected)
         return;
-    const EditOutcome out =
-        storeTypedPrice(m_form.store(), {cur.slot, cur.position}, column, text.toStdString(), localeDecimalSeparator());
+    const EditOutcome out = storeTypedPrice(m_state.store(), {cur.slot, cur.position}, column, text.toStdString(),
+                                            localeDecimalSeparator());
     if (out.refused()) {
-        m_form.prompts().showError(out.error);
+        m_state.prompts().showError(out.error);
         return;
     }
     if (!out.changed)
         return;
-    marketChanged();
-    m_form.Graph->refreshGraphSelection();
-    m_form.Graph->refreshGraph();
-    m_form.averagesPage().populateUpDownLists();
-    m_form.moversPage().updateMoversLists();
-    m_form.highLowPage().updateHighLowLists();
+    // The grid and the graph show the share afresh, the lists that depend on
+    // prices are rebuilt.
+    Q_EMIT m_state.modifiedChanged();
+    Q_EMIT m_state.currentShareChanged();
+    Q_EMIT m_state.pricesChanged();
 }
 
 std::optional<CivilDate> PriceGrid::askDate(const char* caption, const char* prompt)
 {
-    const std::optional<std::string> answer = m_form.prompts().inputBox(caption, prompt, "");
+    const std::optional<std::string> answer = m_state.prompts().inputBox(caption, prompt, "");
     if (!answer || answer->empty())
         return std::nullopt;
     const std::optional<CivilDate> date =
-        parseShortDate(QString::fromStdString(*answer), QLocale(), m_form.clock().today().year);
+        parseShortDate(QString::fromStdString(*answer), QLocale(), m_state.clock().today().year);
     if (!date)
-        m_form.prompts().showError("'" + *answer + "' is not a valid date");
+        m_state.prompts().showError("'" + *answer + "' is not a valid date");
     return date;
 }
 
 void PriceGrid::Addday1Click()
 {
-    const CurrentShare& cur = m_form.currentShare();
+    const CurrentShare& cur = m_state.currentShare();
     if (!cur.selected || cur.slot < 0)
         return;
     const std::optional<CivilDate> date = askDate("Insert price", "Date for new price:");
     if (!date)
         return;
-    const EditOutcome out = insertDay(m_form.store(), cur.slot, *date);
+    const EditOutcome out = insertDay(m_state.store(), cur.slot, *date);
     if (out.refused())
-        m_form.prompts().showError(out.error);
+        m_state.prompts().showError(out.error);
     else if (out.changed)
         marketChanged();
 }
 
 void PriceGrid::Editday1Click()
 {
-    const CurrentShare& cur = m_form.currentShare();
+    const CurrentShare& cur = m_state.currentShare();
     const int column = m_grid->currentColumn();
     if (!cur.selected || column < 0)
         return;
     const std::optional<CivilDate> date = askDate("Edit date", "New date:");
     if (!date)
         return;
-    const EditOutcome out = editDate(m_form.store(), {cur.slot, cur.position}, column, *date);
+    const EditOutcome out = editDate(m_state.store(), {cur.slot, cur.position}, column, *date);
     if (out.refused())
-        m_form.prompts().showError(out.error);
+        m_state.prompts().showError(out.error);
     else if (out.changed)
         marketChanged();
 }

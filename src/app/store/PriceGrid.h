@@ -7,22 +7,25 @@
 
 #include <optional>
 
-class QAction;
+class QLabel;
 class QLocale;
 class QMenu;
 class QTableWidget;
 
 namespace trendmill {
 
-class TForm1;
+class Controls;
+class WindowState;
 
 // The price grid `grdPrice` above the graph: one column per price of the
 // current share (row 0 the day's date, row 1 the price), the title above the
 // graph, typing over a price, and the grid's popup menu (Insert day, Edit date).
+// It follows the current share (currentShareChanged); a typed price is told
+// with currentShareChanged, pricesChanged and modifiedChanged.
 class PriceGrid : public QObject {
     Q_OBJECT
   public:
-    PriceGrid(TForm1& form, QTableWidget* grid, QMenu* popupEditPrice, QAction* insertDay, QAction* editDate);
+    PriceGrid(WindowState& state, const Controls& controls);
 
     // Rebuilds the grid and the title for the current share; the latest day
     // becomes the current column.
@@ -47,9 +50,10 @@ class PriceGrid : public QObject {
     // After a change of the current share's market.
     void marketChanged();
 
-    TForm1& m_form;
-    QTableWidget* m_grid;
-    QMenu* m_popup;
+    WindowState& m_state;
+    QTableWidget* m_grid = nullptr;
+    QLabel* m_title = nullptr;
+    QMenu* m_popup = nullptr;
 };
 
 // A date typed in the locale's short date form; a two-digit year stands for
