@@ -195,6 +195,20 @@ class UpdateTest : public QObject {
         QVERIFY(f->prompts().errors.empty());
     }
 
+    void aWindowThatGoesDuringARunStopsIt()
+    {
+        PricedServer slow(m_master->path(), {"--fault", "share-history=drip:20"});
+        auto f = windowBehind(slow);
+        QTest::mouseClick(f->form().btnUpdate, Qt::LeftButton);
+        ServerDialog* dialog = dialogOf(f->form());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return dialog->Memo1->toPlainText() == QStringLiteral("Downloading ALD constituent prices"); },
+            20000));
+        const auto start = std::chrono::steady_clock::now();
+        f.reset();
+        QVERIFY(std::chrono::steady_clock::now() - start < std::chrono::seconds(3));
+    }
+
     void fiftyCancelsNeverHangOrTearAMarket()
     {
         auto f = windowBehind(*m_server);

@@ -23,7 +23,10 @@ PriceUpdate::PriceUpdate(QWidget* mainWindow, WindowState& state, UpdateHost& ho
 
 PriceUpdate::~PriceUpdate()
 {
-    // A window that goes while a run is on: stop it and wait, serving its hand-overs.
+    // A window that goes while a run is on: the run stops, and its last
+    // hand-overs are served without touching the window any more.
+    m_active = false;
+    m_tearingDown = true;
     if (m_run)
         m_run->requestStop();
     m_worker.reset();
@@ -67,9 +70,12 @@ void PriceUpdate::cancel()
     m_dialog->setWindowTitle(QStringLiteral("Cancelling"));
     m_dialog->btnCancel->setEnabled(false);
     QCoreApplication::processEvents();
-    m_run->requestStop();
-    m_worker->stop();
-    m_worker->wait();
+    if (m_run)
+        m_run->requestStop();
+    if (m_worker) {
+        m_worker->stop();
+        m_worker->wait();
+    }
     if (m_dialog)
         m_dialog->closeFinished();
 }
@@ -164,6 +170,8 @@ void PriceUpdate::closeDialog()
 
 void PriceUpdate::refreshLists()
 {
+    if (m_tearingDown)
+        return;
     m_host.rebuildListsForUpdate();
     m_host.setUpdateCommandsEnabled(false);
 }
@@ -186,6 +194,8 @@ void PriceUpdate::marketInstalled(int)
 
 void PriceUpdate::marketsListInstalled()
 {
+    if (m_tearingDown)
+        return;
     m_host.marketsListChanged();
     refreshLists();
 }

@@ -93,6 +93,7 @@ class PriceUpdate : public QObject, public PriceRunOwner, public UpdateProgress 
     bool m_active = false;
     bool m_closeWhenDone = false;
     bool m_workerDone = false;
+    bool m_tearingDown = false;
 
     std::atomic<int> m_max{100};
     std::atomic<int> m_position{0};
