@@ -7,9 +7,9 @@
 #include "app/store/IndicesPage.h"
 #include "store/MarketStore.h"
 #include "store/PriceFile.h"
-#include "support/ChildProcess.h"
 #include "support/PricedServer.h"
 #include "support/SmallMaster.h"
+#include "support/StartedProgram.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -14,7 +14,7 @@ PricedServer::PricedServer(const std::filesystem::path& master, const std::vecto
     std::vector<std::string> args{"--master", master.string(), "--port",
                                   "0",        "--log",         (m_dir / "requests.log").string()};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    m_process = std::make_unique<ChildProcess>(TRENDMILL_PRICED, args);
+    m_process = std::make_unique<StartedProgram>(TRENDMILL_PRICED, args);
     const std::optional<std::string> line = m_process->waitForLine(" on http://");
     if (!line)
         throw std::runtime_error("trendmill-priced did not start");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/ChildProcess.h"
+#include "support/StartedProgram.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -26,11 +26,11 @@ class PricedServer {
     std::vector<std::string> log() const;
     // The path and query of every request logged, in order.
     std::vector<std::string> targets() const;
-    ChildProcess& process() { return *m_process; }
+    StartedProgram& process() { return *m_process; }
 
   private:
     TempDir m_dir;
-    std::unique_ptr<ChildProcess> m_process;
+    std::unique_ptr<StartedProgram> m_process;
     int m_port = -1;
 };
 

@@ -1,5 +1,6 @@
 #include "Master.h"
 
+#include "common/RegularFile.h"
 #include "common/Text.h"
 #include "store/Codes.h"
 #include "store/PriceFile.h"
@@ -7,10 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace trendmill::priced {
 
@@ -19,31 +18,18 @@ namespace fs = std::filesystem;
 namespace {
 
 // A markets list file is at most 2 bytes and a zlib stream of 64 KB of text.
-constexpr off_t kMaxListFile = 1 << 20;
+constexpr uint64_t kMaxListFile = 1 << 20;
 
 std::vector<uint8_t> readListFile(const fs::path& file, std::string& date)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        throw std::runtime_error("cannot read the markets list " + file.string() + ": " + std::strerror(errno));
+    std::vector<uint8_t> bytes;
+    if (readRegularFile(file, kMaxListFile, bytes) != FileReadStatus::Ok)
+        throw std::runtime_error("cannot read the markets list " + file.string() +
+                                 " (it must be a regular file of at most 1 MB)");
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxListFile) {
-        ::close(fd);
-        throw std::runtime_error("the markets list " + file.string() + " is not a regular file of a list's size");
-    }
-    std::vector<uint8_t> bytes(size_t(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
-    ::close(fd);
-    if (got != bytes.size())
-        throw std::runtime_error("cannot read the markets list " + file.string());
+    if (::stat(file.c_str(), &st) != 0)
+        throw std::runtime_error("cannot read the markets list " + file.string() + ": " + std::strerror(errno));
+    // Its last-modified date as yymmdd, as the program reports its own list's.
     std::tm local{};
     const time_t mtime = st.st_mtime;
     localtime_r(&mtime, &local);

@@ -4,17 +4,11 @@
 #include "app/acquisition/ServerDialog.h"
 #include "app/shell/GuiExecutor.h"
 #include "app/shell/WindowState.h"
-#include "platform/curl/CurlHttpClient.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
 
 namespace trendmill {
-
-HttpClientFactory updateHttpClients()
-{
-    return [] { return std::unique_ptr<HttpClient>(std::make_unique<CurlHttpClient>()); };
-}
 
 PriceUpdate::PriceUpdate(QWidget* mainWindow, WindowState& state, UpdateHost& host, HttpClientFactory clients)
     : m_mainWindow(mainWindow), m_state(state), m_host(host), m_clients(std::move(clients))

@@ -16,10 +16,6 @@ class HttpChannels;
 class ServerDialog;
 class WindowState;
 
-// The HTTP clients the Update command makes: libcurl, with the proxy settings
-// applied to each.
-HttpClientFactory updateHttpClients();
-
 // What a run needs of the main window besides the window state.
 class UpdateHost {
   public:

@@ -1,5 +1,6 @@
 #include "app/shell/TForm1.h"
 
+#include "app/acquisition/HttpClients.h"
 #include "app/acquisition/PriceUpdate.h"
 #include "app/backtest/BacktestPage.h"
 #include "app/charting/GraphView.h"
@@ -58,7 +59,7 @@ TForm1::TForm1(TForm1Options options) : QMainWindow(nullptr)
 {
     std::unique_ptr<Prompts> prompts = options.prompts ? std::move(options.prompts) : std::make_unique<QtPrompts>(this);
     std::unique_ptr<Clock> clock = options.clock ? std::move(options.clock) : std::make_unique<SystemClock>();
-    m_httpClients = options.httpClients ? std::move(options.httpClients) : updateHttpClients();
+    m_httpClients = options.httpClients ? std::move(options.httpClients) : httpClientFactory();
     m_serverLocatorUrl = kServerLocatorUrl;
     fs::path dataDir;
     {

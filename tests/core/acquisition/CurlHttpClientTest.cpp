@@ -1,9 +1,9 @@
 // The libcurl client against the reference price server on loopback.
 #include "platform/curl/CurlHttpClient.h"
 
-#include "support/ChildProcess.h"
 #include "support/PricedServer.h"
 #include "support/SmallMaster.h"
+#include "support/StartedProgram.h"
 
 #include <atomic>
 #include <chrono>

@@ -4,6 +4,7 @@
 #include "common/Text.h"
 #include "platform/curl/CurlHttpClient.h"
 #include "store/DayDate.h"
+#include "store/MarketsList.h"
 #include "support/SmallMaster.h"
 
 #include <cmath>
@@ -222,6 +223,45 @@ TEST_F(PricedServerTest, FundamentalsLinkWorksWithAndWithoutAGroupServer)
         EXPECT_TRUE(r.ok()) << url << ": " << r.error;
         EXPECT_NE(r.body.find("<h1>"), std::string::npos);
     }
+}
+
+// Every request the program builds from the shipped markets list, put
+// together as the program does ("http://" before the hosts and group
+// servers), reaches the server: the list and the server agree.
+TEST_F(PricedServerTest, ShippedListAddressesReachTheServer)
+{
+    const std::optional<MarketsList> list = parseMarketsList(test::shippedMarketsListText(s_server->hostPort()));
+    ASSERT_TRUE(list);
+    const MarketsListHeader& h = list->header;
+    const std::string end = "&d=11&e=10&f=2026&g=d", start = "&a=11&b=1&c=2026";
+    int served = 0;
+    for (const MarketsListEntry& m : list->markets) {
+        const std::string code = trimRight(m.code);
+        if (code != "ALD" && code != "CAL")
+            continue; // the small master holds these two
+        const std::string symbol = code[0] == '^' ? code.substr(1) : h.quoteSymbolPrefix + code;
+        const bool group = !m.groupServer.empty();
+        const std::string constituentsBase = group ? m.groupServer + h.groupPath + h.quotePath : h.quoteHost;
+        const std::string share = code == "ALD" ? "S010" : "C2";
+        const std::vector<std::string> urls = {
+            "http://" + h.quoteHost + symbol + h.quoteSuffix,
+            "http://" + (group ? h.groupHistoryHost : h.historyHost) + symbol + end + start,
+            "http://" + (group ? h.groupHistoryHost : h.historyHost) + symbol + start,
+            "http://" + (group ? h.groupHistoryHost : h.historyHost) + symbol,
+            "http://" + constituentsBase + h.constituentsPath + symbol + h.constituentsSuffix + h.pageParameter + "0",
+            "http://" + h.historyHost + share + end + start,
+            "http://" + m.groupServer + h.fundamentalsPath + share,
+        };
+        for (const std::string& url : urls) {
+            CurlHttpClient client;
+            const HttpResponse r = client.get(url);
+            EXPECT_TRUE(r.ok()) << url << ": " << r.error;
+            EXPECT_FALSE(r.body.empty()) << url;
+        }
+        ++served;
+    }
+    EXPECT_EQ(served, 2);
+    EXPECT_EQ(h.pageStep, 50); // 51-line pages overlap by one line
 }
 
 // The moment the server answers for: before the closing time the quote is the
