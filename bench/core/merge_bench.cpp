@@ -113,7 +113,7 @@ BENCHMARK(mergeClose)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    trendmill::bench::TimeCollector collector;
+    trendmill::bench::TimeCollector collector("merge_bench");
     benchmark::RunSpecifiedBenchmarks(&collector);
     std::printf("\nMerging a %d-record history answer against reading its bytes once (goal: within 3x):\n", kRecords);
     collector.printRatio("mergeAdjClose", "readAnswer");

@@ -224,7 +224,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     initHttp();
-    bench::TimeCollector collector;
+    bench::TimeCollector collector("update_bench");
     benchmark::RunSpecifiedBenchmarks(&collector);
     std::printf("\nFirst download of the 600-share market against the same requests by plain clients (goal: within "
                 "1.25x):\n");
