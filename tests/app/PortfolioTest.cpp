@@ -1,9 +1,8 @@
 // The Portfolios page: the table, editing, the selector, Undo, printing and export.
-#include "app/portfolio/PortfolioPage.h"
-
 #include "AppTest.h"
 #include "FormFixture.h"
 #include "app/charting/GraphView.h"
+#include "app/portfolio/PortfolioPage.h"
 #include "app/portfolio/PortfolioPrint.h"
 #include "app/screening/AveragesPage.h"
 #include "app/shell/ListBoxes.h"
@@ -48,7 +47,7 @@ std::string bytesOf(const fs::path& p)
 // share) written before it starts.
 struct PortfolioWindow {
     FormFixture fx;
-    std::string market;     // the first market's code
+    std::string market; // the first market's code
     std::string live1, live2, delisted;
     TForm1* f = nullptr;
 
@@ -185,7 +184,8 @@ void PortfolioTest::addingRemovingAndSaving()
     PortfolioWindow w;
     w.selectShare(w.delisted);
     QTest::mouseClick(w.page().btnAdd, Qt::LeftButton);
-    QCOMPARE(w.fx.prompts().warnings, std::vector<std::string>{"You cannot add this share because it has been delisted."});
+    QCOMPARE(w.fx.prompts().warnings,
+             std::vector<std::string>{"You cannot add this share because it has been delisted."});
     QCOMPARE(w.grid()->rowCount(), 5);
 
     w.selectShare(w.live2);
@@ -276,9 +276,8 @@ void PortfolioTest::dropsAndTheReplaceQuestion()
     const QString name1 = w.grid()->item(1, 0)->text();
     w.fx.prompts().answers.push_back(Answer::No);
     w.drop(1, true);
-    QCOMPARE(w.fx.prompts().questions.back().text,
-             "Are you sure you want to change the name in this row from \"" + name1.toStdString() + "\" to \"" +
-                 w.live2 + "\"?");
+    QCOMPARE(w.fx.prompts().questions.back().text, "Are you sure you want to change the name in this row from \"" +
+                                                       name1.toStdString() + "\" to \"" + w.live2 + "\"?");
     QCOMPARE(w.grid()->item(1, 0)->text(), name1);
     QCOMPARE(w.grid()->rowCount(), 5);
 
@@ -383,7 +382,8 @@ void PortfolioTest::newRenameAndDelete()
         QTest::keyClick(p.lstPortfolio->lineEdit(), Qt::Key_Delete);
     };
     deleteSelected();
-    QCOMPARE(w.fx.prompts().questions.back().text, std::string("Are you sure you want to delete the portfolio 'Capital'?"));
+    QCOMPARE(w.fx.prompts().questions.back().text,
+             std::string("Are you sure you want to delete the portfolio 'Capital'?"));
     QCOMPARE(w.fx.prompts().questions.back().pos->x, 10);
     QVERIFY(!fs::exists(data / "Capital.dat") && !fs::exists(data / "Capital.bak"));
     QCOMPARE(w.entries(), (QStringList{"Income", "Pension", "[Add new portfolio]"}));

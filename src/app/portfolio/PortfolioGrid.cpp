@@ -330,6 +330,9 @@ bool PortfolioGrid::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_names->viewport() || watched == m_grid->viewport()) {
         if (dropEvent(watched, event))
             return true;
+        // The share lists' popup menu opens on a holding's row only.
+        if (event->type() == QEvent::ContextMenu && (currentRow() < 1 || currentRow() > m_rows))
+            return true;
         if (watched == m_names->viewport() && event->type() == QEvent::MouseButtonPress &&
             static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
             const int row = m_names->logicalIndexAt(static_cast<QMouseEvent*>(event)->position().toPoint());

@@ -100,7 +100,7 @@ class PortfolioGrid : public QObject {
     QHeaderView* m_names = nullptr;
     QAbstractButton* m_corner = nullptr;
     portfolio::ColumnLayout m_columns;
-    int m_rows = 0;     // holdings shown
+    int m_rows = 0; // holdings shown
     bool m_filling = false;
     bool m_resizingName = false;
     std::function<bool()> m_dropAllowed;

@@ -1,13 +1,11 @@
 #include "app/portfolio/PortfolioPrint.h"
 
+#include "app/shell/PrintSetup.h"
 #include "portfolio/PortfolioOutput.h"
 
 #include <QFontMetrics>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 namespace trendmill {
 
@@ -30,14 +28,7 @@ QFont printFont(pf::PrintFont kind)
 
 bool QtPortfolioPrintDialog::choose(QPrinter& printer, QWidget* parent)
 {
-    if (QPrinterInfo::availablePrinters().isEmpty())
-        QMessageBox::warning(parent, QStringLiteral("Trendmill"),
-                             QStringLiteral("No printer is installed. The portfolio can be printed to a PDF file."));
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    return dialog.exec() == QDialog::Accepted;
+    return choosePrinter(printer, parent, QStringLiteral("The portfolio"));
 }
 
 bool printPortfolio(QPrinter& printer, const std::string& title, const pf::Portfolio& p)
