@@ -101,7 +101,7 @@ int main()
         for (const std::string& url : urls)
             cfg << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
     }
-    const std::string curlCommand = "curl -s -f --parallel --parallel-max 5 -K " + config.string();
+    const std::string curlCommand = "curl -s --no-progress-meter -f --parallel --parallel-max 5 -K " + config.string();
     auto program = [&] {
         if (std::system(curlCommand.c_str()) != 0)
             ++failures;

@@ -166,6 +166,8 @@ PriceServer::PriceServer(Master master, ServerOptions options)
     }
     const int threads = m_options.threads;
     m_server->new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
+    // Headers and body go out in separate writes: without this, small answers wait for delayed acknowledgements.
+    m_server->set_tcp_nodelay(true);
     m_server->set_keep_alive_max_count(1000);
     m_server->set_keep_alive_timeout(5);
     m_server->set_read_timeout(10);
