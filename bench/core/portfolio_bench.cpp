@@ -129,8 +129,9 @@ int main(int argc, char** argv)
         return 1;
     largeStore();
     portfolioFolder();
-    bench::TimeCollector reporter;
+    bench::TimeCollector reporter("portfolio_bench");
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printFigure("lastPrices");
     reporter.printRatio("simpleKind", "lastPrices");
     reporter.printRatio("exponentialKind", "lastPrices");
     std::filesystem::remove_all(portfolioFolder());

@@ -5,6 +5,7 @@
 //
 //   build/http_client_bench          (makes build/bench-data/large on first use)
 #include "BenchData.h"
+#include "BenchReport.h"
 #include "ServerBench.h"
 #include "platform/curl/CurlHttpClient.h"
 #include "sample/SampleData.h"
@@ -132,5 +133,9 @@ int main()
                 double(kRequests) / programS);
     std::printf("ratio CurlHttpClient / plain libcurl = %.2f (goal <= 1.2)\n", oursS / plainS);
     std::printf("ratio CurlHttpClient / curl program  = %.2f (goal <= 1.2)\n", oursS / programS);
+    bench::printResult("http_client_bench/plainLibcurl", plainS, "s");
+    bench::printResult("http_client_bench/curlProgram", programS, "s");
+    bench::printResult("http_client_bench/CurlHttpClient", oursS, "s", oursS / plainS, "plainLibcurl");
+    bench::printResult("http_client_bench/CurlHttpClient", oursS, "s", oursS / programS, "curlProgram");
     return 0;
 }

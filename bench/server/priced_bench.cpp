@@ -6,6 +6,7 @@
 //   build/priced_bench               (makes build/bench-data/large on first use)
 #include "Answers.h"
 #include "BenchData.h"
+#include "BenchReport.h"
 #include "Master.h"
 #include "ServerBench.h"
 #include "sample/SampleData.h"
@@ -87,5 +88,10 @@ int main()
     std::printf("  locator page         %9.0f requests/s  %s/s\n", tiny.requests, tiny.transfer.c_str());
     if (tiny.requests > 0)
         std::printf("ratio history / locator requests per second = %.2f\n", history.requests / tiny.requests);
+    bench::printResult("priced_bench/copyAnswer", copyS / builds * 1e6, "us");
+    bench::printResult("priced_bench/buildAnswer", buildS / builds * 1e6, "us", buildS / copyS, "copyAnswer");
+    bench::printResult("priced_bench/locatorRequests", tiny.requests, "req/s");
+    bench::printResult("priced_bench/historyRequests", history.requests, "req/s",
+                       tiny.requests > 0 ? history.requests / tiny.requests : 0, "locatorRequests");
     return history.requests > 0 ? 0 : 1;
 }
