@@ -285,12 +285,17 @@ TEST_F(UpdateServer, CancelsAtRandomMomentsNeverTearAMarket)
 {
     makeData(*s_server, {"ALD", "CAL"});
     const MarketSlot ald0 = slotOf("ALD"), cal0 = slotOf("CAL");
+    // The moments are drawn from the span of a whole run on this machine as it
+    // is loaded now, so most of them fall inside a run.
+    const auto started = Clock::now();
+    ASSERT_EQ(run(*s_server), PriceRunEnd::Finished);
+    const int wholeUs = int(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count());
     std::mt19937 random(20261214);
     int cancelled = 0;
     for (int i = 0; i < 50; ++i) {
         owner.market.slots[size_t(owner.market.slotOfMarket(0))] = ald0;
         owner.market.slots[size_t(owner.market.slotOfMarket(5))] = cal0;
-        const int delayUs = std::uniform_int_distribution<int>(0, 60000)(random);
+        const int delayUs = std::uniform_int_distribution<int>(0, wholeUs)(random);
         const PriceRunEnd end = run(*s_server, {}, [&](TGetPrices& r) {
             std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
             r.requestStop();
@@ -310,7 +315,7 @@ TEST_F(UpdateServer, CancelsAtRandomMomentsNeverTearAMarket)
             }
         }
     }
-    EXPECT_GT(cancelled, 10);
+    EXPECT_GT(cancelled, 10) << wholeUs;
 }
 
 TEST_F(UpdateServer, TheCommandLineUpdateSavesWhatItGot)
