@@ -14,18 +14,23 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -442,6 +447,42 @@ void PortfolioTest::printAndExport()
     QVERIFY(bytes.startsWith("%PDF"));
     const int pages = int(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "));
     QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+
+    // The pages as images: the title stands above the headings on the first
+    // page only; every page has its headings at the same height.
+    const QString pngBase = QString::fromStdString((w.fx.root() / "page").string());
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
+                                              QStringLiteral("-gray"), pdfPath, pngBase});
+    QVERIFY(render.waitForFinished(120000) && render.exitStatus() == QProcess::NormalExit && render.exitCode() == 0);
+    QDir root(QString::fromStdString(w.fx.root().string()));
+    const QStringList pngs = root.entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
+    QCOMPARE(int(pngs.size()), pages);
+    auto inkRows = [](const QImage& image) {
+        std::vector<int> rows;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    };
+    std::vector<std::vector<int>> ink;
+    for (const QString& png : pngs) {
+        const QImage image(root.filePath(png));
+        QVERIFY(!image.isNull());
+        ink.push_back(inkRows(image));
+        QVERIFY(!ink.back().empty());
+    }
+    const int headings = ink[1].front();
+    auto hasInkAt = [](const std::vector<int>& rows, int y) {
+        return std::any_of(rows.begin(), rows.end(), [y](int r) { return std::abs(r - y) <= 1; });
+    };
+    QVERIFY2(ink[0].front() < headings - 5, "the title is above the headings on the first page");
+    QVERIFY(hasInkAt(ink[0], headings));
+    for (size_t i = 1; i < ink.size(); ++i)
+        QVERIFY2(std::abs(ink[i].front() - headings) <= 1, "no title after the first page, headings on every page");
 
     w.fx.prompts().saveResults.push_back((w.fx.root() / "many").string());
     w.page().Exportportfolio1->trigger();
