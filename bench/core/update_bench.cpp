@@ -80,8 +80,22 @@ struct Server {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    // The path and query of every request logged so far.
+    // The path and query of every request logged so far. The server writes a
+    // line just after its answer has gone, so the log is read until it stays
+    // the same for a moment.
     std::vector<std::string> targets() const
+    {
+        std::vector<std::string> out = logged();
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::vector<std::string> again = logged();
+            if (again.size() == out.size())
+                break;
+            out = std::move(again);
+        }
+        return out;
+    }
+    std::vector<std::string> logged() const
     {
         std::vector<std::string> out;
         std::ifstream in(log);
@@ -143,56 +157,81 @@ struct NoProgress : UpdateProgress {
 std::vector<std::string> g_before; // up to the last constituents page
 std::vector<std::string> g_shares; // the share histories
 
-void download(benchmark::State& state)
-{
-    if (server().hostPort.empty()) {
-        state.SkipWithError("trendmill-priced did not start");
-        return;
-    }
-    size_t shares = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Owner owner;
+// A first download as the Update command makes it. `timed` brackets the run
+// itself; the data folder and the markets are set up outside it.
+struct Download {
+    Owner owner;
+    PriceRunSetup setup;
+
+    Download()
+    {
         processMarketsFile(owner.market, dataFolder(), owner.scripted);
         owner.market.known[size_t(owner.market.keyOfMarket(padCode("ALD")))].ticked = true;
         lstMarketsClickCheck(owner.market, dataFolder(), owner.scripted);
-        PriceRunSetup setup;
         setup.dataDir = dataFolder();
         setup.baseUrl = "http://" + server().hostPort;
         setup.locatorUrl = setup.baseUrl + "/source.htm";
         setup.account = "1";
         setup.target = {2026, 12, 14};
         setup.needsUpdate = marketsNeedingUpdate(owner.market, setup.target);
-        const size_t logged = server().targets().size();
-        state.ResumeTiming();
-
+    }
+    void run()
+    {
         NoProgress progress;
         HttpChannels channels([] { return std::make_unique<CurlHttpClient>(); }, progress);
-        TGetPrices run(
+        TGetPrices getPrices(
             setup, owner, [](const std::function<void()>& work) { work(); }, channels, progress);
-        run.execute();
+        getPrices.execute();
+    }
+    size_t shares() const { return size_t(owner.market.slots.back().shareCount()); }
+};
 
+// One download before the timed runs: it warms the server's files and records
+// the requests for the plain clients. False when the server did not start.
+bool recordRequests()
+{
+    if (server().hostPort.empty())
+        return false;
+    const size_t logged = server().targets().size();
+    Download d;
+    d.run();
+    const std::vector<std::string> all = server().targets();
+    std::vector<std::string> mine(all.begin() + long(logged), all.end());
+    size_t lastPage = 0;
+    for (size_t i = 0; i < mine.size(); ++i)
+        if (mine[i].find("s=@") != std::string::npos)
+            lastPage = i;
+    g_before.assign(mine.begin(), mine.begin() + long(lastPage + 1));
+    g_shares.assign(mine.begin() + long(lastPage + 1), mine.end());
+    std::printf("one download: %zu shares, %zu requests (%zu share histories)\n", d.shares(),
+                g_before.size() + g_shares.size(), g_shares.size());
+    return !g_shares.empty();
+}
+
+void download(benchmark::State& state)
+{
+    if (g_shares.empty()) {
+        state.SkipWithError("trendmill-priced did not start");
+        return;
+    }
+    size_t shares = 0;
+    for (auto _ : state) {
         state.PauseTiming();
-        shares = size_t(owner.market.slots.back().shareCount());
-        const std::vector<std::string> all = server().targets();
-        std::vector<std::string> mine(all.begin() + long(logged), all.end());
-        size_t lastPage = 0;
-        for (size_t i = 0; i < mine.size(); ++i)
-            if (mine[i].find("s=@") != std::string::npos)
-                lastPage = i;
-        g_before.assign(mine.begin(), mine.begin() + long(lastPage + 1));
-        g_shares.assign(mine.begin() + long(lastPage + 1), mine.end());
+        Download d;
+        state.ResumeTiming();
+        d.run();
+        state.PauseTiming();
+        shares = d.shares();
         state.ResumeTiming();
     }
     state.counters["shares"] = double(shares);
-    state.counters["requests"] = double(g_before.size() + g_shares.size());
 }
 
 // The same requests by plain clients: no parsing, the bodies dropped.
 void plainFetch(benchmark::State& state)
 {
     if (g_shares.empty()) {
-        state.SkipWithError("run the download first");
+        state.SkipWithError("trendmill-priced did not start");
         return;
     }
     const std::string base = "http://" + server().hostPort;
@@ -217,13 +256,19 @@ void plainFetch(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(download)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
-BENCHMARK(plainFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(download)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9);
+BENCHMARK(plainFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // The two ways take turns, so a change in the machine's load falls on both.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     initHttp();
+    recordRequests();
     bench::TimeCollector collector("update_bench");
     benchmark::RunSpecifiedBenchmarks(&collector);
     std::printf("\nFirst download of the 600-share market against the same requests by plain clients (goal: within "
