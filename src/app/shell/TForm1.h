@@ -149,6 +149,9 @@ class TForm1 : public QMainWindow {
     void updateSaveButton();
     // Re-lays the window out for its present size.
     void FormResize();
+    // Opens the page `step` pages after (before, when negative) the open one,
+    // going round at the ends (Ctrl+Tab, Ctrl+Shift+Tab).
+    void changePageBy(int step);
 
     // Commands.
     void btnSaveClick();
