@@ -21,6 +21,7 @@
 #include "store/MarketActivation.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -99,10 +100,14 @@ TForm1::TForm1(TForm1Options options) : QMainWindow(nullptr)
     m_gate->setBacktest([this] { return m_backtest->isBacktestRunning(); }, [this] { m_backtest->cancelBacktest(); });
     // In its wide width the page control lies over the all-shares list.
     PageControl2->raise();
-    // Tab goes through the window in reading order.
+    // Tab goes through the window in reading order; in the lists and grids the
+    // arrows move, and Tab goes on to the next control.
     const QList<QWidget*> order = keyboardOrder(controls);
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
+    for (QWidget* w : order)
+        if (auto* view = qobject_cast<QAbstractItemView*>(w))
+            view->setTabKeyNavigation(false);
 
     const QSize frame = frameAllowance();
     setMinimumSize(kMinimumOuterWidth - frame.width(), kMinimumOuterHeight - frame.height());

@@ -29,10 +29,8 @@ GraphGeometry::GraphGeometry(int width, int height, const GraphMargins& margins,
 {
     m_axisY = height - margins.bottom;
     const int plotHeight = m_axisY - margins.top;
-    // The first point stands just right of the value axis, the last one at the
-    // right end of the time axis: N points take N - 1 steps.
-    const int steps = std::max(1, window.pointCount() - 1);
-    m_xScale = float(width - margins.left - margins.right - 1) / float(steps);
+    const int n = std::max(1, window.pointCount());
+    m_xScale = float(width - margins.left - margins.right) / float(n);
     const float span = range.high - range.low;
     m_yScale = span > 0 ? float(plotHeight) / span : 0.0f;
 }
@@ -152,9 +150,6 @@ std::vector<TimeTick> timeTicks(const GraphGeometry& geometry, std::span<const D
         std::snprintf(buf, sizeof buf, "%02ds", (d.year / 10 * 10) % 100);
         return std::string(buf);
     };
-    // The right end of the canvas, inside its edge line: the label of the last
-    // period may use the right margin when it does not fit before the axis end.
-    const int canvasRight = geometry.width() - 2;
     int i = i0;
     int x = geometry.margins().left;
     for (;;) {
@@ -166,18 +161,11 @@ std::vector<TimeTick> timeTicks(const GraphGeometry& geometry, std::span<const D
         t.x = x;
         t.label = labelOf(i);
         const int xNext = geometry.dayX(k - i0);
-        const int labelWidth = textWidth(t.label);
-        t.labelX = (x + xNext - labelWidth) / 2;
+        t.labelX = (x + xNext - textWidth(t.label)) / 2;
         t.drawLabel = t.labelX > x;
-        const bool last = k > iEnd;
-        if (last && !t.drawLabel && x + 1 + labelWidth <= canvasRight) {
-            t.labelX = x + 1;
-            t.drawLabel = true;
-        }
         ticks.push_back(std::move(t));
         x = xNext;
-        // A last period of one day, the window's last, gets its tick too.
-        if (last)
+        if (k >= iEnd)
             break;
         i = k;
     }

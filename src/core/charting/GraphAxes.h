@@ -39,9 +39,7 @@ class GraphGeometry {
     int axisY() const { return m_axisY; }
     float xScale() const { return m_xScale; }
     float yScale() const { return m_yScale; }
-    // Pixel column of series position j (the window's first point just right
-    // of the value axis, its last at the right end of the time axis), and
-    // pixel row of a value.
+    // Pixel column of series position j, and pixel row of a value.
     int pointX(int position) const;
     int valueY(float value) const;
     // Pixel column of the boundary `days` market days after the window's first day (time axis ticks).
@@ -87,10 +85,7 @@ struct TimeTick {
 };
 // Ticks of the time axis: one at the start of the window and one at the start
 // of each later month, year or decade; `days` is the market day list, to
-// which a series of `seriesLength` prices is right-aligned. A label is centred
-// between its tick and the next and left out when it does not fit there; the
-// last period's label, when it does not fit so, stands just right of its tick
-// as long as it ends inside the canvas (the period in progress is named).
+// which a series of `seriesLength` prices is right-aligned.
 std::vector<TimeTick> timeTicks(const GraphGeometry& geometry, std::span<const DayDate> days, int seriesLength,
                                 const GraphWindow& window, TimeLabelMode mode, const TextWidthFn& textWidth);
 

@@ -14,12 +14,11 @@ std::optional<int> graphTipPoint(int x, int y, int width, int height, const Grap
     const int left = kScreenMargins.left;
     if (window.empty() || x < left || x >= width - kScreenMargins.right || y <= 0 || y >= height - 2)
         return std::nullopt;
-    // The nearest point: points stand N - 1 steps apart from just right of the
-    // value axis to the right end of the time axis (GraphGeometry::pointX).
-    const double steps = window.pointCount() - 1;
-    const double plot = width - left - kScreenMargins.right - 1;
-    const int j = window.first + int(std::nearbyint(steps * (x - left - 1) / plot));
-    return std::clamp(j, window.first, window.last);
+    const double n = window.pointCount();
+    const int j = window.first + int(std::nearbyint(n * (x - left) / double(width - left - kScreenMargins.right)));
+    if (j > window.last)
+        return std::nullopt;
+    return j;
 }
 
 std::vector<std::string> graphTipLines(int position, const TGraphArray& points, const GraphWindow& window,

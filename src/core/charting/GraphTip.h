@@ -12,8 +12,8 @@
 
 namespace trendmill {
 
-// The series position nearest the mouse on a screen graph of W x H pixels, or
-// nothing outside the plot.
+// The series position under the mouse on a screen graph of W x H pixels, or
+// nothing outside the plot or beyond the last point.
 std::optional<int> graphTipPoint(int x, int y, int width, int height, const GraphWindow& window);
 
 // The lines of the tip at position j: the market day, the price and, while

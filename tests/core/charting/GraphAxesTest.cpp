@@ -91,71 +91,13 @@ TEST(TimeAxis, TicksAtPeriodStartsAndShortFirstPeriod)
     EXPECT_EQ(decades[0].label, "00s");
 }
 
-TEST(TimeAxis, TheLastPeriodIsNamedAndAOneDayLastPeriodHasItsTick)
-{
-    // 22 January to 3 March 2007 on a canvas 433 wide: March has three days
-    // at the right end, too short for its label between its tick and the end
-    // of the axis; the label stands right of its tick, in the right margin.
-    std::vector<DayDate> days;
-    for (int d = 22; d <= 31; ++d)
-        days.push_back(encodeDayDate(d, 1, 2007));
-    for (int d = 1; d <= 28; ++d)
-        days.push_back(encodeDayDate(d, 2, 2007));
-    for (int d = 1; d <= 3; ++d)
-        days.push_back(encodeDayDate(d, 3, 2007));
-    const int L = int(days.size());
-    GraphWindow w{0, L - 1};
-    GraphGeometry g(433, 353, kScreenMargins, w, {0, 10});
-    auto ticks = timeTicks(g, days, L, w, TimeLabelMode::MonthNames, pitch7);
-    ASSERT_EQ(ticks.size(), 3u);
-    EXPECT_EQ(ticks[2].label, "Mar");
-    EXPECT_EQ(ticks[2].x, g.dayX(38));
-    EXPECT_LT(433 - kScreenMargins.right - ticks[2].x, 21 + 1); // no room between tick and axis end
-    EXPECT_TRUE(ticks[2].drawLabel);
-    EXPECT_EQ(ticks[2].labelX, ticks[2].x + 1);
-    EXPECT_LE(ticks[2].labelX + 21, 433 - 2);
-
-    // A window that ends on the first day of a month marks that month with a
-    // tick (its label has no room).
-    GraphWindow toFirst{0, 38};
-    GraphGeometry g2(433, 353, kScreenMargins, toFirst, {0, 10});
-    auto ticks2 = timeTicks(g2, days, L, toFirst, TimeLabelMode::MonthNames, pitch7);
-    ASSERT_EQ(ticks2.size(), 3u);
-    EXPECT_EQ(ticks2[2].label, "Mar");
-    EXPECT_EQ(ticks2[2].x, g2.pointX(38) - 1);
-    EXPECT_FALSE(ticks2[2].drawLabel);
-}
-
-TEST(GraphGeometry, PointsSpanTheWholeTimeAxis)
-{
-    // Five points: the first just right of the value axis, the last at the
-    // right end of the time axis, evenly spaced.
-    GraphGeometry five(433, 353, kScreenMargins, GraphWindow{10, 14}, {0, 10});
-    EXPECT_EQ(five.pointX(10), kScreenMargins.left + 1);
-    EXPECT_EQ(five.pointX(14), 433 - kScreenMargins.right);
-    EXPECT_EQ(five.pointX(12), (five.pointX(10) + five.pointX(14)) / 2);
-    // A long window too, and a single point.
-    GraphGeometry many(433, 353, kScreenMargins, GraphWindow{0, 2520}, {0, 10});
-    EXPECT_EQ(many.pointX(2520), 433 - kScreenMargins.right);
-    GraphGeometry one(433, 353, kScreenMargins, GraphWindow{3, 3}, {0, 10});
-    EXPECT_EQ(one.pointX(3), kScreenMargins.left + 1);
-}
-
 TEST(GraphTip, PointAndPlacement)
 {
     GraphWindow w{100, 121}; // 22 points
     EXPECT_EQ(graphTipPoint(48, 100, 433, 353, w), 100);
-    // The nearest point, up to the last one at the right end of the axis.
-    GraphGeometry g(433, 353, kScreenMargins, w, {0, 10});
-    for (int j = 100; j <= 121; ++j)
-        if (g.pointX(j) < 433 - kScreenMargins.right)
-            EXPECT_EQ(graphTipPoint(g.pointX(j), 100, 433, 353, w), j) << j;
-    EXPECT_EQ(graphTipPoint(422, 100, 433, 353, w), 121);
+    EXPECT_EQ(graphTipPoint(422, 100, 433, 353, w), std::nullopt); // F + 22 > E
     EXPECT_EQ(graphTipPoint(47, 100, 433, 353, w), std::nullopt);
-    EXPECT_EQ(graphTipPoint(423, 100, 433, 353, w), std::nullopt);
     EXPECT_EQ(graphTipPoint(200, 351, 433, 353, w), std::nullopt);
-    // Many points to a pixel: never before the first.
-    EXPECT_EQ(graphTipPoint(48, 100, 433, 353, GraphWindow{0, 2520}), 0);
 
     TipRect below = placeGraphTip(100, 50, 433, 353, 60, 2);
     EXPECT_EQ(below.left, 84);
