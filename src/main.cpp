@@ -1,11 +1,13 @@
 #include "app/shell/AppFont.h"
 #include "app/shell/TForm1.h"
+#include "platform/curl/CurlHttpClient.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 
 int main(int argc, char** argv)
 {
+    trendmill::initHttp();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trendmill"));
     QApplication::setOrganizationName(QStringLiteral("Brackfern"));

@@ -4,6 +4,7 @@
 // against drawing the same price points as one polyline on the same image.
 //
 //   QT_QPA_PLATFORM=offscreen build/graph_bench
+#include "BenchReport.h"
 #include "app/charting/GraphPainter.h"
 #include "app/shell/AppFont.h"
 #include "charting/GraphModel.h"
@@ -129,9 +130,12 @@ int main(int argc, char** argv)
     for (int range : {kDefaultRange, kAllYears}) {
         const std::string a = "fullRefresh/" + std::to_string(range);
         const std::string b = "polyline/" + std::to_string(range);
-        if (reporter.seconds.count(a) && reporter.seconds.count(b))
+        if (reporter.seconds.count(a) && reporter.seconds.count(b)) {
             std::printf("%-14s / %-11s = %.2f (%s)\n", a.c_str(), b.c_str(), reporter.seconds[a] / reporter.seconds[b],
                         rangeName(range));
+            bench::printResult("graph_bench/" + a, reporter.seconds[a], "us", reporter.seconds[a] / reporter.seconds[b],
+                               b);
+        }
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 //   QT_QPA_PLATFORM=offscreen build/lists_window_bench
 //   (makes build/bench-data/large on first use; TRENDMILL_BENCH_DATA=DIR keeps it elsewhere)
 #include "BenchData.h"
+#include "BenchReport.h"
 #include "app/screening/AveragesPage.h"
 #include "app/screening/HighLowPage.h"
 #include "app/screening/MoversPage.h"
@@ -134,6 +135,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
             const Times& b = base->second;
             std::printf("%s: %.1f ms (cpu %.1f), core builders %.1f ms (cpu %.1f), ratio %.2f (cpu %.2f)\n", name,
                         t.real, t.cpu, b.real, b.cpu, t.real / b.real, t.cpu / b.cpu);
+            bench::printResult(std::string("lists_window_bench/") + name, t.real, "ms", t.real / b.real,
+                               "coreBuilders");
         }
     }
 

@@ -1,14 +1,16 @@
 // calculateGraph and the vertical range at the last position of a 5,000-price
-// series (the work of one scroll step), both kinds, "5 years" and "All years",
-// against the floor of reading the shown prices once.
+// series (the work of one scroll step), both kinds (0 simple, 1 exponential),
+// "5 years" and "All years", against the floor of reading the shown prices once.
 //
 //   build/graph_model_bench
+#include "BenchReport.h"
 #include "charting/GraphPoints.h"
 #include "charting/GraphWindow.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace trendmill;
@@ -61,4 +63,23 @@ void readPrices(benchmark::State& state)
 
 BENCHMARK(refreshGraph)->ArgsProduct({{kDefaultRange, kAllYears}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(readPrices)->Arg(kDefaultRange)->Arg(kAllYears)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    bench::TimeCollector reporter("graph_model_bench");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Each refresh against reading its window's prices once. The averages are
+    // chains of single-precision steps, each waiting for the one before: the
+    // floor that no refresh reaches.
+    for (int range : {kDefaultRange, kAllYears}) {
+        const std::string r = std::to_string(range);
+        reporter.printFigure("readPrices/" + r);
+        reporter.printRatio("refreshGraph/" + r + "/0", "readPrices/" + r);
+        reporter.printRatio("refreshGraph/" + r + "/1", "readPrices/" + r);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

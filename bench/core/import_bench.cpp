@@ -10,10 +10,13 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -92,13 +95,36 @@ uint64_t size(const fs::path& p)
     return fs::file_size(p);
 }
 
-// The floor: the file read whole into a fresh buffer, as the import reads it.
+// The floor: the file's bytes read whole into a fresh buffer, as plainly as
+// the system allows (no zero-filling, one read).
+size_t readPlainly(const fs::path& file, std::unique_ptr<char[]>& bytes)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return 0;
+    }
+    const size_t n = size_t(st.st_size);
+    bytes.reset(new char[n]);
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, bytes.get() + got, n - got);
+        if (r <= 0)
+            break;
+        got += size_t(r);
+    }
+    ::close(fd);
+    return got;
+}
+
 void read(benchmark::State& state, const fs::path& file)
 {
     for (auto _ : state) {
-        std::string bytes;
-        readWholeFile(file, bytes);
-        benchmark::DoNotOptimize(bytes.data());
+        std::unique_ptr<char[]> bytes;
+        benchmark::DoNotOptimize(readPlainly(file, bytes));
+        benchmark::DoNotOptimize(bytes.get());
     }
     state.SetBytesProcessed(int64_t(state.iterations() * size(file)));
 }
@@ -107,9 +133,9 @@ void read(benchmark::State& state, const fs::path& file)
 void readLines(benchmark::State& state, const fs::path& file)
 {
     for (auto _ : state) {
-        std::string bytes;
-        readWholeFile(file, bytes);
-        LineReader lines(bytes);
+        std::unique_ptr<char[]> bytes;
+        const size_t size = readPlainly(file, bytes);
+        LineReader lines(std::string_view(bytes.get(), size));
         std::string_view line;
         size_t n = 0;
         while (lines.next(line))
@@ -192,14 +218,14 @@ void importOneDayNewDay(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(readHistory)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(readHistoryLines)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(importHistory)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(readOneDay)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(readOneDayLines)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(importOneDayNewMarket)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(importOneDayFill)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(importOneDayNewDay)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(readHistory)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(readHistoryLines)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(importHistory)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(readOneDay)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(readOneDayLines)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(importOneDayNewMarket)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(importOneDayFill)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(importOneDayNewDay)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
 int main(int argc, char** argv)
 {
@@ -207,8 +233,10 @@ int main(int argc, char** argv)
     const Files& f = files();
     std::printf("history file %.0f KiB, %d lines; one-day file %.0f KiB, %d lines\n", double(size(f.history)) / 1024,
                 kHistoryLines, double(size(f.oneDay)) / 1024, kOneDayLines);
-    bench::TimeCollector reporter;
+    bench::TimeCollector reporter("import_bench");
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printFigure("readHistory");
+    reporter.printFigure("readOneDay");
     auto ratio = [&](const char* a, const char* b) { reporter.printRatio(a, b); };
     ratio("importHistory", "readHistory");
     ratio("readHistoryLines", "readHistory");

@@ -216,6 +216,13 @@ int main(int argc, char** argv)
                         (std::to_string(points) + (kind ? " exp" : " simple")).c_str(), slow, all, slow / all, one,
                         base, f1, f2, f1 > 0 ? one / f1 : 0.0, f2 > 0 ? all / f2 : 0.0, kCores,
                         one > 0 ? slow / one : 0.0);
+            const std::string tag = std::to_string(points) + (kind ? "/exp" : "/simple");
+            bench::printResult("optimiser_bench/fast/" + tag, all, "ms", f2 > 0 ? all / f2 : 0.0,
+                               "floor/" + tag + "/all-threads");
+            bench::printResult("optimiser_bench/fast1thread/" + tag, one, "ms", f1 > 0 ? one / f1 : 0.0,
+                               "floor/" + tag + "/1-thread");
+            bench::printResult("optimiser_bench/pairByPair/" + tag, slow, "ms", all > 0 ? slow / all : 0.0,
+                               "fast/" + tag);
         }
     return 0;
 }

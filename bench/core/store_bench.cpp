@@ -175,12 +175,17 @@ int main(int argc, char** argv)
         std::printf("price data %.1f MiB, resident growth after load %.1f MiB, ratio %.3f\n",
                     double(dataBytes) / 1048576.0, double(after - before) / 1024.0,
                     double(after - before) * 1024.0 / double(dataBytes));
+        bench::printResult("store_bench/memoryAfterLoad", double(after - before) / 1024.0, "MiB",
+                           double(after - before) * 1024.0 / double(dataBytes), "priceFileBytes");
     }
 
-    bench::TimeCollector reporter;
+    bench::TimeCollector reporter("store_bench");
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printFigure("loadPlain");
+    reporter.printFigure("savePlain/1");
+    reporter.printFigure("savePlain/0");
     reporter.printRatio("loadStore", "loadPlain");
-    reporter.printRatio("saveStore", "savePlain/1/real_time");
-    reporter.printRatio("saveStore", "savePlain/0/real_time");
+    reporter.printRatio("saveStore", "savePlain/1");
+    reporter.printRatio("saveStore", "savePlain/0");
     return 0;
 }

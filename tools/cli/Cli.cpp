@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "common/Text.h"
+#include "platform/curl/CurlHttpClient.h"
 #include "store/MarketActivation.h"
 
 #include <iostream>
@@ -140,6 +141,7 @@ Registrar::Registrar(const char* name, const char* usage, CommandFn fn)
 int main(int argc, char** argv)
 {
     using namespace trendmill::cli;
+    trendmill::initHttp();
     std::vector<std::string> words(argv + 1, argv + argc);
     std::filesystem::path dataDir = "Data";
     size_t i = 0;

@@ -9,7 +9,7 @@ namespace {
 
 int sampleCommand(Context& ctx, const std::vector<std::string>& words)
 {
-    Args args(words, {"--out", "--seed", "--size", "--list"}, {});
+    Args args(words, {"--out", "--seed", "--size", "--list", "--ahead"}, {});
     args.expectPositional(0, "no positional arguments");
     if (!args.has("--out"))
         throw UsageError("--out DIR is required");
@@ -18,12 +18,14 @@ int sampleCommand(Context& ctx, const std::vector<std::string>& words)
     options.size =
         args.choice("--size", {"small", "large"}, 0) == 0 ? sample::SampleSize::Small : sample::SampleSize::Large;
     options.marketsList = args.value("--list");
+    options.aheadDays = int(args.number("--ahead", 0, 0, 250));
     for (const auto& file : sample::writeSampleData(args.value("--out"), options))
         ctx.out << file.string() << '\n';
     return 0;
 }
 
-Registrar sample("sample", "sample --out DIR [--seed N] [--size small|large] [--list INDICES.LST]", sampleCommand);
+Registrar sample("sample", "sample --out DIR [--seed N] [--size small|large] [--list INDICES.LST] [--ahead DAYS]",
+                 sampleCommand);
 
 } // namespace
 } // namespace trendmill::cli

@@ -1,5 +1,6 @@
 #include "sample/SampleData.h"
 
+#include "common/Text.h"
 #include "store/DayDate.h"
 #include "store/MarketStore.h"
 #include "store/PriceFile.h"
@@ -43,17 +44,19 @@ class Rng {
     uint64_t m_state;
 };
 
+bool isBusinessDay(const CivilDate& d)
+{
+    const int dow = dayOfWeek(d);
+    const bool holiday = (d.month == 1 && d.day == 1) || (d.month == 12 && (d.day == 25 || d.day == 26));
+    return dow != 0 && dow != 6 && !holiday;
+}
+
 std::vector<DayDate> businessDays(CivilDate from, CivilDate to)
 {
     std::vector<DayDate> days;
-    for (CivilDate d = from; d <= to; d = addDays(d, 1)) {
-        int dow = dayOfWeek(d);
-        if (dow == 0 || dow == 6)
-            continue;
-        bool holiday = (d.month == 1 && d.day == 1) || (d.month == 12 && (d.day == 25 || d.day == 26));
-        if (!holiday)
+    for (CivilDate d = from; d <= to; d = addDays(d, 1))
+        if (isBusinessDay(d))
             days.push_back(encodeDayDate(d));
-    }
     return days;
 }
 
@@ -172,6 +175,68 @@ MarketSlot makeMarket(Rng& rng, const MarketPlan& plan, CivilDate to)
     return std::move(store.slots[0]);
 }
 
+// Runs a market on for `ahead` business days after `to`. It draws from a
+// generator of its own, so the days the market already holds stay as they are.
+void runAhead(MarketSlot& slot, uint64_t seed, size_t marketIndex, int ahead, CivilDate to)
+{
+    Rng rng(seed * 0x2545F4914F6CDD1Dull + 0x5EED0000 + marketIndex);
+    CivilDate d = to;
+    for (int added = 0; added < ahead;) {
+        d = addDays(d, 1);
+        if (isBusinessDay(d)) {
+            slot.days.push_back(encodeDayDate(d));
+            ++added;
+        }
+    }
+    std::set<std::string> used;
+    for (int pos = 0; pos < slot.shareCount(); ++pos)
+        used.insert(trimRight(slot.codeAt(pos)));
+
+    // A few live shares stop trading on the first day ahead.
+    std::set<int> stopping;
+    const int live = slot.shareCount() - 1 - slot.delisted;
+    for (int i = 0; i < 3 && live > 10; ++i)
+        stopping.insert(slot.delisted + 1 + rng.below(live));
+
+    for (int pos = 0; pos < slot.shareCount(); ++pos) {
+        std::vector<float>& s = slot.series[size_t(pos)];
+        const float last = s.empty() ? 0.0f : s.back();
+        double p = std::fabs(last);
+        for (int k = 0; k < ahead; ++k) {
+            float v = 0;
+            if (stopping.count(pos) == 0 && last > 0) {
+                p *= std::exp(0.0002 + (pos == 0 ? 0.009 : 0.015) * rng.normal());
+                v = roundPrice(p < 0.05 ? 0.05 : p);
+                // Now and then a day without a quote of its own.
+                if (pos > 0 && k > 0 && rng.chance(0.01))
+                    v = -std::fabs(s.back());
+            } else if (last < 0) {
+                v = last; // still carried forward
+            }
+            s.push_back(v);
+        }
+    }
+
+    // A few new issues, quoted from their first day.
+    for (int i = 0; i < 3; ++i) {
+        const std::string code = randomCode(rng, used);
+        std::vector<float> s(size_t(ahead), 0.0f);
+        const int first = rng.below(ahead);
+        double p = 5 + rng.uniform() * 200;
+        for (int k = first; k < ahead; ++k) {
+            p *= std::exp(0.0002 + 0.02 * rng.normal());
+            s[size_t(k)] = roundPrice(p);
+        }
+        slot.codes += padCode(code);
+        slot.series.push_back(std::move(s));
+    }
+
+    MarketStore store;
+    store.slots.push_back(std::move(slot));
+    store.regroupDelisted(0);
+    slot = std::move(store.slots[0]);
+}
+
 void writeFile(const fs::path& file, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -233,8 +298,11 @@ std::vector<fs::path> writeSampleData(const fs::path& dir, const SampleOptions& 
     }
 
     Rng rng(options.seed);
-    for (const MarketPlan& plan : plans) {
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const MarketPlan& plan = plans[i];
         MarketSlot slot = makeMarket(rng, plan, to);
+        if (options.aheadDays > 0)
+            runAhead(slot, options.seed, i, options.aheadDays, to);
         fs::path file = dir / (plan.code + ".mkt");
         writeFile(file, encodePriceFile(slot));
         written.push_back(file);

@@ -14,6 +14,11 @@ struct SampleOptions {
     SampleSize size = SampleSize::Small;
     // The markets list file to copy in; empty: the one built with the program.
     std::filesystem::path marketsList;
+    // Business days past the sample's last day: a master folder for the price
+    // server that runs ahead of a sample data folder of the same seed. The days
+    // both hold carry the same prices; on the days ahead a few shares stop
+    // trading and a few new ones appear.
+    int aheadDays = 0;
 };
 
 // Writes a data folder: the markets list and price files of invented markets

@@ -1,4 +1,5 @@
 // The window's commands and the sequences that cross subsystems.
+#include "app/acquisition/TfrmProxy.h"
 #include "app/backtest/BacktestPage.h"
 #include "app/portfolio/PortfolioPage.h"
 #include "app/screening/AveragesPage.h"
@@ -196,7 +197,9 @@ void TForm1::FormClick()
 
 void TForm1::openProxySettings()
 {
-    // The proxy settings dialog opens here.
+    // A new dialog each time; it shows itself at once and goes when it is closed.
+    auto* dialog = new TfrmProxy(prompts(), m_help.get(), this);
+    dialog->show();
 }
 
 bool TForm1::FormCloseQuery()

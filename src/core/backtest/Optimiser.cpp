@@ -3,6 +3,7 @@
 #include "backtest/TradeBook.h"
 #include "charting/AverageKernel.h"
 #include "charting/GraphPoints.h"
+#include "common/Parallel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,8 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -251,21 +250,6 @@ float pairValue(const float* p, const float* x, const float* y, int start, int l
     return book.value();
 }
 
-template <class Fn> void onThreads(int threads, Fn&& fn)
-{
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(fn);
-        } catch (const std::system_error&) {
-            break; // fewer helpers: the work is shared out dynamically anyway
-        }
-    }
-    fn();
-    for (auto& t : pool)
-        t.join();
-}
-
 } // namespace
 
 OptimiserOutcome findProfitsPairByPair(const OptimiserJob& job, ResultMatrix& matrix, const OuterStepFn& step)
@@ -307,7 +291,7 @@ OptimiserOutcome findProfits(const OptimiserJob& job, ResultMatrix& matrix, cons
     const int E = job.window.last;
     const int last = E - F; // offsets 0..last
     if (threads <= 0)
-        threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        threads = coreCount();
 
     // Prices from the start (an average reaches back before F), and each
     // period's average over the window, computed once for all pairs.

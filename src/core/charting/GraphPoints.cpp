@@ -39,8 +39,10 @@ void calculateGraph(std::span<const float> series, const GraphWindow& window, co
     for (int j = copyStart; j <= E; ++j)
         points[size_t(j)].price = std::fabs(series[size_t(j)]);
     if (settings.twoAverages()) {
-        calcAverage(points, settings.a, AverageColumn::First, window, settings.kind);
-        calcAverage(points, settings.b, AverageColumn::Second, window, settings.kind);
+        // The two averages side by side: each one's steps wait for each other, not for the other's.
+        computeTwoAverages(
+            [&](int j) { return points[size_t(j)].price; }, [&](int j) -> float& { return points[size_t(j)].avg1; },
+            [&](int j) -> float& { return points[size_t(j)].avg2; }, settings.a, settings.b, F, E, settings.kind);
     } else if (settings.b >= 2) {
         calcAverage(points, settings.b, AverageColumn::First, window, settings.kind);
     }

@@ -20,19 +20,6 @@ TimeOfDay SystemClock::timeOfDay() const
     return {tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-static bool isLeap(int y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int daysInMonth(int year, int month)
-{
-    static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12)
-        return 0;
-    return month == 2 && isLeap(year) ? 29 : lengths[month - 1];
-}
-
 // Howard Hinnant's days-from-civil algorithm.
 long daysFromCivil(const CivilDate& d)
 {

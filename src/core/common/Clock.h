@@ -52,7 +52,14 @@ class FixedClock : public Clock {
 };
 
 // Calendar arithmetic shared by every part that counts days.
-int daysInMonth(int year, int month);
+inline int daysInMonth(int year, int month)
+{
+    constexpr unsigned char kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12)
+        return 0;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kLengths[month - 1];
+}
 // Days since 1970-01-01 (negative before).
 long daysFromCivil(const CivilDate& d);
 CivilDate civilFromDays(long days);

@@ -1,18 +1,11 @@
 #include "importexport/CsvText.h"
 
-#include "common/RegularFile.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace trendmill {
-
-bool readWholeFile(const std::filesystem::path& file, std::string& out)
-{
-    return readRegularFile(file, UINT64_MAX, out) == FileReadStatus::Ok;
-}
 
 bool looksLikeText(std::string_view bytes)
 {
@@ -64,25 +57,69 @@ float parseCsvPrice(std::string_view field)
     const bool negative = p != end && *p == '-';
     p += negative;
     uint64_t mantissa = 0;
-    int digits = 0, decimals = 0;
-    bool point = false;
-    for (; p != end; ++p) {
-        const unsigned d = unsigned(*p) - '0';
-        if (d < 10) {
-            mantissa = mantissa * 10 + d;
-            ++digits;
-            decimals += point;
-        } else if (*p == '.' && !point) {
-            point = true;
-        } else {
-            break;
+    const char* const start = p;
+    while (p != end && unsigned(*p) - '0' < 10) {
+        mantissa = mantissa * 10 + (unsigned(*p) - '0');
+        ++p;
+    }
+    int digits = int(p - start), decimals = 0;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p != end && unsigned(*p) - '0' < 10) {
+            mantissa = mantissa * 10 + (unsigned(*p) - '0');
+            ++p;
         }
+        decimals = int(p - fraction);
+        digits += decimals;
     }
     if (p == end && digits > 0 && digits <= 18 && mantissa <= (uint64_t(1) << 24) && decimals <= 10) {
         const float v = float(mantissa) / kPowersOfTen[decimals];
         return negative ? -v : v;
     }
     return parseCsvPriceSlowly(field);
+}
+
+float parseCsvPriceInBuffer(std::string_view field)
+{
+    const char* p = field.data();
+    size_t n = field.size();
+    const bool negative = n > 0 && *p == '-';
+    p += negative;
+    n -= negative;
+    if (n == 0 || n > 8)
+        return parseCsvPrice(field);
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const uint64_t field8 = n == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+    const uint64_t x = (w ^ (kOnes * '0')) & field8; // digits become 0-9, the point 0x1E
+    // Bytes that are no digit (a high bit each), and the point among them.
+    const uint64_t notDigit = (((x + kOnes * 0x76) | x) & kHigh) & field8;
+    const uint64_t y = x ^ (kOnes * 0x1E);
+    const uint64_t point = ~(((y & ~kHigh) + ~kHigh) | y) & kHigh & field8;
+    if (notDigit != point || (point & (point - 1)) != 0)
+        return parseCsvPrice(field); // something else than digits and at most one point
+    size_t digits = n, decimals = 0;
+    uint64_t d = x;
+    if (point) {
+        // The point out: the digits after it move down one place.
+        const size_t at = size_t(__builtin_ctzll(point)) / 8;
+        const uint64_t before = at == 0 ? 0 : d & ((uint64_t(1) << (8 * at)) - 1);
+        d = before | ((d >> (8 * (at + 1))) << (8 * at));
+        digits = n - 1;
+        decimals = n - 1 - at;
+    }
+    if (digits == 0)
+        return parseCsvPrice(field);
+    // The digits as a number of eight, led by zeros: first digit in the lowest byte.
+    d <<= 8 * (8 - digits);
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
+    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFull;
+    if (d > (uint64_t(1) << 24))
+        return parseCsvPrice(field);
+    const float v = float(d) / kPowersOfTen[decimals];
+    return negative ? -v : v;
 }
 
 int parseDigits(std::string_view s)

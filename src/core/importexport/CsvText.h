@@ -35,10 +35,6 @@ class LineReader {
     size_t m_pos = 0;
 };
 
-// The whole file as bytes. False when it is not a regular file (a FIFO is
-// never waited for) or cannot be opened or read.
-bool readWholeFile(const std::filesystem::path& file, std::string& out);
-
 // Text files only: no NUL byte anywhere.
 bool looksLikeText(std::string_view bytes);
 
@@ -48,6 +44,11 @@ std::string_view withoutByteOrderMark(std::string_view text);
 // A price field: a decimal number with "." as the decimal separator, rounded to
 // single precision. Anything that is not a finite number gives 0.
 float parseCsvPrice(std::string_view field);
+
+// The same for a field in a buffer that may be read up to 8 bytes past the
+// field's start whatever its length (the import's line buffer): a plain
+// decimal of up to 8 characters is read 8 bytes at a time.
+float parseCsvPriceInBuffer(std::string_view field);
 
 // One to nine decimal digits and nothing else: their value; otherwise -1.
 int parseDigits(std::string_view s);

@@ -13,47 +13,8 @@ namespace {
 
 constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
 
-// Position just after the k-th comma at or after `from` (k >= 1), or npos.
-size_t afterCommas(std::string_view line, int k, size_t from)
-{
-    for (size_t i = from; i < line.size(); ++i)
-        if (line[i] == ',' && --k == 0)
-            return i + 1;
-    return std::string_view::npos;
-}
-
-// Number of commas in the line, eight bytes at a time.
-size_t countCommas(std::string_view line)
-{
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    const char* p = line.data();
-    const size_t n = line.size();
-    uint64_t count = 0;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        const uint64_t x = w ^ (kOnes * ',');
-        // High bit set in exactly the bytes of x that are zero.
-        const uint64_t zero = ~(((x & kLow7) + kLow7) | x) & (kOnes << 7);
-        count += ((zero >> 7) * kOnes) >> 56;
-    }
-    for (; i < n; ++i)
-        count += p[i] == ',';
-    return size_t(count);
-}
-
-// The field starting at `start`, up to the next comma or the end of the line.
-std::string_view fieldAt(std::string_view line, size_t start)
-{
-    size_t end = start;
-    while (end < line.size() && line[end] != ',')
-        ++end;
-    return line.substr(start, end - start);
-}
-
 // Two or four decimal digits at a fixed place; -1 when they are not digits.
-int digitsAt(std::string_view s, size_t at, int count)
+inline int digitsAt(std::string_view s, size_t at, int count)
 {
     int v = 0;
     for (int i = 0; i < count; ++i) {
@@ -65,149 +26,226 @@ int digitsAt(std::string_view s, size_t at, int count)
     return v;
 }
 
-bool storeDate(int year, int month, int day, DayDate& out)
+// What a record's date is to the store.
+enum class DateRead { Ok, Unreadable, TooLate, TooEarly };
+
+inline __attribute__((always_inline)) DateRead storeDate(int year, int month, int day, DayDate& out)
 {
-    if (!isStorableDate(year, month, day))
-        return false;
-    out = encodeDayDate(day, month, year);
-    return true;
+    if (isStorableDate(year, month, day)) {
+        out = encodeDayDate(day, month, year);
+        return DateRead::Ok;
+    }
+    // A real date all the same: the file is fine, the store cannot hold the day.
+    if (year > 2027 && isRealDate(year, month, day))
+        return DateRead::TooLate;
+    if (year >= 1 && year < 1900 && isRealDate(year, month, day))
+        return DateRead::TooEarly;
+    return DateRead::Unreadable;
 }
 
 // yyyy-mm-dd
-bool readIsoDate(std::string_view field, DayDate& out)
+DateRead readIsoDate(std::string_view field, DayDate& out)
 {
     const size_t a = field.find('-');
     const size_t b = a == std::string_view::npos ? a : field.find('-', a + 1);
     if (b == std::string_view::npos || a != 4)
-        return false;
+        return DateRead::Unreadable;
     const std::string_view m = field.substr(a + 1, b - a - 1), d = field.substr(b + 1);
     if (m.size() > 2 || d.size() > 2)
-        return false;
+        return DateRead::Unreadable;
     return storeDate(parseDigits(field.substr(0, a)), parseDigits(m), parseDigits(d), out);
 }
 
 // d-Mon-yy; a two-digit year below 29 is in the 2000s.
-bool readMonthNameDate(std::string_view field, DayDate& out)
+DateRead readMonthNameDate(std::string_view field, DayDate& out)
 {
     const size_t a = field.find('-');
     if (a == std::string_view::npos || a == 0 || a > 2 || field.size() != a + 7 || field[a + 4] != '-')
-        return false;
+        return DateRead::Unreadable;
     const std::string_view mon = field.substr(a + 1, 3);
     const size_t at = kMonths.find(mon);
     if (at == std::string_view::npos || at % 3 != 0)
-        return false;
-    const std::string_view yy = field.substr(a + 5, 2);
-    int year = parseDigits(yy);
+        return DateRead::Unreadable;
+    int year = parseDigits(field.substr(a + 5, 2));
     if (year < 0)
-        return false;
+        return DateRead::Unreadable;
     year += year < 29 ? 2000 : 1900;
     return storeDate(year, int(at / 3) + 1, parseDigits(field.substr(0, a)), out);
 }
 
-// A record of a header layout: its date and the chosen price.
-bool readHeaderRecord(std::string_view line, HistoryLayout layout, bool unadjusted, DayDate& day, float& price)
+// A record of a header layout: its date and the chosen price. The price is
+// found by counting commas from the date's: Close after the fourth up to the
+// next one, Adj Close after the sixth to the end of the line.
+inline DateRead readHeaderRecord(const CsvLine& line, HistoryLayout layout, bool unadjusted, DayDate& day, float& price)
 {
-    size_t firstComma = 0;
-    if (layout == HistoryLayout::Adjusted && line.size() > 10 && line[4] == '-' && line[7] == '-' && line[10] == ',') {
-        // The usual yyyy-mm-dd, read in place.
-        if (!storeDate(digitsAt(line, 0, 4), digitsAt(line, 5, 2), digitsAt(line, 8, 2), day))
-            return false;
-        firstComma = 10;
+    const std::string_view text = line.text;
+    DateRead date;
+    if (layout == HistoryLayout::Adjusted && text.size() > 10 && text[4] == '-' && text[7] == '-' && text[10] == ',') {
+        // The usual yyyy-mm-dd, read in place: eight digits at their places.
+        auto digit = [&](size_t at) { return unsigned(text[at]) - '0'; };
+        const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
+        const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
+        if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9))
+            return DateRead::Unreadable;
+        date = storeDate(int(y0 * 1000 + y1 * 100 + y2 * 10 + y3), int(m0 * 10 + m1), int(d0 * 10 + d1), day);
     } else {
-        firstComma = line.find(',');
-        if (firstComma == std::string_view::npos)
-            return false;
-        const std::string_view dateField = line.substr(0, firstComma);
-        if (!(layout == HistoryLayout::Adjusted ? readIsoDate(dateField, day) : readMonthNameDate(dateField, day)))
-            return false;
+        const size_t first = line.comma(0);
+        if (first == CsvLine::npos)
+            return DateRead::Unreadable;
+        const std::string_view field = text.substr(0, first);
+        date = layout == HistoryLayout::Adjusted ? readIsoDate(field, day) : readMonthNameDate(field, day);
     }
-    const size_t open = firstComma + 1;
-    // The price field counted from the line's end: a layout's usual number of
-    // commas puts it there (Adj Close last; Close last but one in the Close
-    // layout, last but two in the adjusted one). Any other count takes the
-    // long way from the front.
-    const bool adjClose = layout == HistoryLayout::Adjusted && !unadjusted;
-    const size_t fromEnd = adjClose ? 0 : layout == HistoryLayout::Adjusted ? 2 : 1;
-    if (countCommas(line) == (layout == HistoryLayout::Adjusted ? 6u : 5u)) {
-        size_t end = line.size(), start = end;
-        for (size_t k = 0;; --start) {
-            if (line[start - 1] == ',') {
-                if (k == fromEnd)
-                    break;
-                ++k;
-                end = start - 1;
-            }
-        }
-        price = parseCsvPrice(line.substr(start, end - start));
-        return true;
+    if (date != DateRead::Ok)
+        return date;
+    if (layout == HistoryLayout::Adjusted && !unadjusted) {
+        const size_t sixth = line.comma(5);
+        if (sixth == CsvLine::npos)
+            return DateRead::Unreadable;
+        price = parseCsvPriceInBuffer(text.substr(sixth + 1));
+        return DateRead::Ok;
     }
-    if (adjClose) {
-        // Adj Close: after five more commas, to the end of the line.
-        const size_t start = afterCommas(line, 5, open);
-        if (start == std::string_view::npos)
-            return false;
-        price = parseCsvPrice(line.substr(start));
-        return true;
-    }
-    // Close: after three more commas, up to the next one.
-    const size_t start = afterCommas(line, 3, open);
-    if (start == std::string_view::npos)
-        return false;
-    price = parseCsvPrice(fieldAt(line, start));
-    return true;
+    if (line.comma(3) == CsvLine::npos)
+        return DateRead::Unreadable;
+    price = parseCsvPriceInBuffer(line.fieldAfterComma(3));
+    return DateRead::Ok;
 }
 
 // mm/dd/yyyy, one separator, the price to the end of the line.
-bool readPlainRecord(std::string_view line, DayDate& day, float& price)
+DateRead readPlainRecord(std::string_view line, DayDate& day, float& price)
 {
     if (line.size() < 11)
-        return false;
-    if (!storeDate(parseDigits(line.substr(6, 4)), parseDigits(line.substr(0, 2)), parseDigits(line.substr(3, 2)), day))
-        return false;
-    price = parseCsvPrice(line.substr(11));
-    return true;
+        return DateRead::Unreadable;
+    const DateRead date = storeDate(digitsAt(line, 6, 4), digitsAt(line, 0, 2), digitsAt(line, 3, 2), day);
+    if (date == DateRead::Ok)
+        price = parseCsvPriceInBuffer(line.substr(11));
+    return date;
 }
+
+// The layout the words of a line ask for, if any: "Adj Close" wins over "Close".
+bool wordsIn(std::string_view text, HistoryLayout& layout)
+{
+    if (text.find("Adj Close") != std::string_view::npos) {
+        layout = HistoryLayout::Adjusted;
+        return true;
+    }
+    if (text.find("Close") != std::string_view::npos) {
+        layout = HistoryLayout::Close;
+        return true;
+    }
+    return false;
+}
+
+// Which layout stands above another when the words of both are in a file.
+int rank(HistoryLayout layout)
+{
+    return layout == HistoryLayout::Adjusted ? 2 : layout == HistoryLayout::Close ? 1 : 0;
+}
+
+ImportParse failure(DateRead r)
+{
+    return r == DateRead::TooLate    ? ImportParse::DateTooLate
+           : r == DateRead::TooEarly ? ImportParse::DateTooEarly
+                                     : ImportParse::NotRecognized;
+}
+
+// One pass over the file in a given layout. The layout is a guess until the
+// whole file has been looked at, when a line further down may hold the words
+// of a higher layout: then the file is read again in that one.
+struct Pass {
+    HistoryLayout layout;
+    bool unadjusted;
+    HistoryPrices& out;
+    CsvScanner& scanner;
+    bool first = true;
+    bool failed = false;
+    DateRead failure = DateRead::Ok;
+    bool higher = false; // a line holds the words of a higher layout
+    HistoryLayout higherLayout = HistoryLayout::Plain;
+
+    inline __attribute__((always_inline)) bool onLine(const CsvLine& line)
+    {
+        if (first) {
+            // The words are usually in the first line, the header: nothing has been read yet.
+            first = false;
+            HistoryLayout words = HistoryLayout::Plain;
+            if (wordsIn(line.text, words) && rank(words) > rank(layout))
+                layout = words;
+            // Nothing comes above the adjusted layout: no more looking for words.
+            scanner.findCapitalC(layout != HistoryLayout::Adjusted);
+            if (layout != HistoryLayout::Plain)
+                return true; // the header
+        } else if (line.capitalC && layout != HistoryLayout::Adjusted) {
+            HistoryLayout words;
+            if (wordsIn(line.text, words) && rank(words) > rank(layout)) {
+                higher = true;
+                higherLayout = words;
+                return false;
+            }
+        }
+        if (failed || line.text.empty())
+            return true; // a failed pass only looks for the words
+        DayDate day = 0;
+        float price = 0;
+        const DateRead r = layout == HistoryLayout::Plain ? readPlainRecord(line.text, day, price)
+                                                          : readHeaderRecord(line, layout, unadjusted, day, price);
+        if (r != DateRead::Ok) {
+            failed = true;
+            failure = r;
+            // No higher layout can come in an adjusted file: the failure stands.
+            return layout != HistoryLayout::Adjusted;
+        }
+        out.days.push_back(day);
+        out.prices.push_back(price);
+        return true;
+    }
+};
 
 } // namespace
 
 HistoryLayout historyLayout(std::string_view text)
 {
-    if (text.find("Adj Close") != std::string_view::npos)
-        return HistoryLayout::Adjusted;
-    if (text.find("Close") != std::string_view::npos)
-        return HistoryLayout::Close;
-    return HistoryLayout::Plain;
+    HistoryLayout layout = HistoryLayout::Plain;
+    wordsIn(text, layout);
+    return layout;
 }
 
 ImportParse parseHistoryFile(std::string_view text, bool unadjusted, HistoryPrices& out)
 {
-    out.days.clear();
-    out.prices.clear();
-    if (!looksLikeText(text))
-        return ImportParse::NotRecognized;
-    text = withoutByteOrderMark(text);
-    const HistoryLayout layout = historyLayout(text);
-    LineReader lines(text);
-    std::string_view line;
-    if (layout != HistoryLayout::Plain)
-        lines.next(line); // the header
+    CsvTextSource source(text);
+    return parseHistoryFile(source, unadjusted, out);
+}
 
-    // About one record per 40 bytes.
-    out.days.reserve(text.size() / 40 + 1);
-    out.prices.reserve(text.size() / 40 + 1);
-    while (lines.next(line)) {
-        if (line.empty())
+ImportParse parseHistoryFile(CsvSource& source, bool unadjusted, HistoryPrices& out)
+{
+    // About one record per 40 bytes, but no more room than a large history needs
+    // before the records are there.
+    const size_t expected = size_t(std::min<uint64_t>(source.sizeHint() / 40 + 1, uint64_t(1) << 18));
+    HistoryLayout layout = HistoryLayout::Plain;
+    for (int tries = 0;; ++tries) {
+        out = {};
+        out.days.reserve(expected);
+        out.prices.reserve(expected);
+        CsvScanner scanner(source, true);
+        Pass pass{layout, unadjusted, out, scanner};
+        const CsvScanEnd end = scanner.scan([&](const CsvLine& line) { return pass.onLine(line); });
+        layout = pass.layout;
+        if (pass.higher && tries < 2 && source.rewind()) {
+            layout = pass.higherLayout;
             continue;
-        DayDate day = 0;
-        float price = 0;
-        const bool ok = layout == HistoryLayout::Plain ? readPlainRecord(line, day, price)
-                                                       : readHeaderRecord(line, layout, unadjusted, day, price);
-        if (!ok) {
-            out = {};
-            return ImportParse::NotRecognized;
         }
-        out.days.push_back(day);
-        out.prices.push_back(price);
+        if (end == CsvScanEnd::ReadError) {
+            out = {};
+            return ImportParse::Unreadable;
+        }
+        if (pass.higher || pass.failed || (end != CsvScanEnd::Done && end != CsvScanEnd::Stopped)) {
+            const ImportParse r = pass.failed && end == CsvScanEnd::Done ? failure(pass.failure)
+                                  : pass.failed && layout == HistoryLayout::Adjusted && end == CsvScanEnd::Stopped
+                                      ? failure(pass.failure)
+                                      : ImportParse::NotRecognized;
+            out = {};
+            return r;
+        }
+        break;
     }
     if (out.days.empty())
         return ImportParse::Empty;
@@ -222,6 +260,8 @@ ImportParse parseHistoryFile(std::string_view text, bool unadjusted, HistoryPric
             return ImportParse::NotRecognized;
         }
     }
+    out.days.shrink_to_fit();
+    out.prices.shrink_to_fit();
     return ImportParse::Ok;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "importexport/CsvScan.h"
 #include "store/DayDate.h"
 
 #include <string_view>
@@ -20,7 +21,11 @@ HistoryLayout historyLayout(std::string_view text);
 enum class ImportParse {
     Ok,
     Empty,         // a text without a single record: nothing to import
-    NotRecognized, // not text, a record too short for its layout, an unreadable date, days out of order
+    NotRecognized, // not text, a line too long, a record too short for its layout, an unreadable date, days out of
+                   // order
+    DateTooLate,   // a real date after 31 December 2027, the last day the store can hold
+    DateTooEarly,  // a real date before 1 January 1900, the first day the store can hold
+    Unreadable,    // the file could not be read
 };
 
 // One instrument's daily prices, oldest day first.
@@ -29,9 +34,11 @@ struct HistoryPrices {
     std::vector<float> prices;
 };
 
-// Reads a history file's text. `unadjusted` takes the Close column of the
-// adjusted layout instead of Adj Close. Empty lines are passed over. On
-// anything but Ok, `out` is left empty.
+// Reads a history file: a text in memory, or a file a piece at a time (memory
+// in proportion to the prices it holds, not to its size). `unadjusted` takes
+// the Close column of the adjusted layout instead of Adj Close. Empty lines are
+// passed over. On anything but Ok, `out` is left empty.
 ImportParse parseHistoryFile(std::string_view text, bool unadjusted, HistoryPrices& out);
+ImportParse parseHistoryFile(CsvSource& source, bool unadjusted, HistoryPrices& out);
 
 } // namespace trendmill

@@ -5,15 +5,6 @@
 
 namespace trendmill {
 
-bool isStorableDate(int year, int month, int day)
-{
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1900 || year > 2027 || month < 1 || month > 12 || day < 1)
-        return false;
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return day <= kDays[month - 1] + (month == 2 && leap);
-}
-
 ImportName classifyImportName(std::string_view fileName)
 {
     ImportName r;
@@ -31,6 +22,8 @@ ImportName classifyImportName(std::string_view fileName)
     const int month = digits.size() == 8 ? parseDigits(digits.substr(4, 2)) : -1;
     const int day = digits.size() == 8 ? parseDigits(digits.substr(6, 2)) : -1;
     r.dayValid = isStorableDate(year, month, day);
+    r.dayTooLate = year > 2027 && isRealDate(year, month, day);
+    r.dayTooEarly = year < 1900 && isRealDate(year, month, day);
     r.day = r.dayValid ? encodeDayDate(day, month, year) : 0;
     return r;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "store/DayDate.h"
 
 #include <string>
@@ -17,6 +18,9 @@ struct ImportName {
     DayDate day = 0;
     // False for a one-day file whose eight characters after "_" are not a date the store can hold.
     bool dayValid = true;
+    // A real date all the same, but after the last day the store can hold, or before its first.
+    bool dayTooLate = false;
+    bool dayTooEarly = false;
 };
 
 // History files hold no "_" in their name; one-day files are "<market code>_<yyyymmdd><anything>".
@@ -27,7 +31,16 @@ ImportName classifyImportName(std::string_view fileName);
 // of the data folder.
 bool isImportableMarketCode(std::string_view code);
 
+// A calendar date of any year from 1 on.
+inline bool isRealDate(int year, int month, int day)
+{
+    return year >= 1 && day >= 1 && day <= daysInMonth(year, month);
+}
+
 // A calendar date the 16-bit day date can hold (1900 to 2027).
-bool isStorableDate(int year, int month, int day);
+inline bool isStorableDate(int year, int month, int day)
+{
+    return year >= 1900 && year <= 2027 && isRealDate(year, month, day);
+}
 
 } // namespace trendmill

@@ -3,36 +3,95 @@
 #include "common/Text.h"
 #include "importexport/CsvText.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace trendmill {
 
-ImportParse parseOneDayFile(std::string_view text, std::vector<OneDayLine>& out)
+namespace {
+
+// Whether the text holds the word, letter case ignored (ASCII).
+bool holdsIgnoringCase(std::string_view text, std::string_view word)
 {
-    out.clear();
-    if (!looksLikeText(text))
-        return ImportParse::NotRecognized;
-    text = withoutByteOrderMark(text);
-    LineReader lines(text);
-    std::string_view line;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; };
+    for (size_t i = 0; i + word.size() <= text.size(); ++i) {
+        size_t k = 0;
+        while (k < word.size() && lower(text[i + k]) == word[k])
+            ++k;
+        if (k == word.size())
+            return true;
+    }
+    return false;
+}
+
+// A symbol that can never be a share code the program shows and saves: nothing
+// but spaces, or a control character (a tab, an escape...).
+bool refusedSymbol(std::string_view symbol)
+{
+    bool blank = true;
+    for (unsigned char c : symbol) {
+        if (c < 0x20 || c == 0x7F)
+            return true;
+        blank = blank && c == ' ';
+    }
+    return blank;
+}
+
+} // namespace
+
+ImportParse parseOneDayFile(std::string_view text, OneDayFile& out)
+{
+    CsvTextSource source(text);
+    return parseOneDayFile(source, out);
+}
+
+ImportParse parseOneDayFile(CsvSource& source, OneDayFile& out)
+{
+    out = OneDayFile();
+    struct Kept {
+        uint32_t at, size;
+        float price;
+    };
+    std::vector<Kept> kept;
+    kept.reserve(size_t(std::min<uint64_t>(source.sizeHint() / 24 + 1, uint64_t(1) << 16)));
     bool first = true;
-    out.reserve(text.size() / 32 + 1);
-    while (lines.next(line)) {
+    bool bad = false;
+    CsvScanner scanner(source);
+    const CsvScanEnd end = scanner.scan([&](const CsvLine& line) {
         if (first) {
             first = false;
-            if (toLower(line).find("date") != std::string::npos)
-                continue;
+            if (holdsIgnoringCase(line.text, "date"))
+                return true; // the header
         }
-        if (line.empty())
-            continue;
-        const size_t firstComma = line.find(',');
-        const size_t lastComma = line.rfind(',');
-        if (firstComma == std::string_view::npos || firstComma == lastComma) {
-            out.clear();
-            return ImportParse::NotRecognized;
+        if (line.text.empty())
+            return true;
+        const size_t last = line.lastComma(), beforeLast = line.commaBeforeLast();
+        if (beforeLast == CsvLine::npos) {
+            bad = true; // fewer than three fields
+            return false;
         }
-        const size_t before = line.rfind(',', lastComma - 1);
-        out.push_back({line.substr(0, firstComma), parseCsvPrice(line.substr(before + 1, lastComma - before - 1))});
+        const std::string_view symbol = line.text.substr(0, line.comma(0));
+        if (refusedSymbol(symbol)) {
+            out.refusedLines.push_back(line.number);
+            return true;
+        }
+        const float price = parseCsvPriceInBuffer(line.text.substr(beforeLast + 1, last - beforeLast - 1));
+        // Only the first symbol is kept whole (it tells the file's suffix); a
+        // longer one than a code never becomes one, however long it is.
+        const size_t size = kept.empty() ? symbol.size() : std::min(symbol.size(), size_t(kCodeWidth) + 1);
+        kept.push_back({uint32_t(out.symbols.size()), uint32_t(size), price});
+        out.symbols.insert(out.symbols.end(), symbol.data(), symbol.data() + size);
+        return true;
+    });
+    if (bad || end != CsvScanEnd::Done) {
+        const bool unreadable = end == CsvScanEnd::ReadError;
+        out = OneDayFile();
+        return unreadable ? ImportParse::Unreadable : ImportParse::NotRecognized;
     }
-    return out.empty() ? ImportParse::Empty : ImportParse::Ok;
+    out.lines.reserve(kept.size());
+    for (const Kept& k : kept)
+        out.lines.push_back({std::string_view(out.symbols.data() + k.at, k.size), k.price});
+    return out.lines.empty() ? ImportParse::Empty : ImportParse::Ok;
 }
 
 std::string marketSuffix(const MarketSlot& slot)

@@ -1,13 +1,14 @@
 #include "importexport/PriceImport.h"
 
 #include "common/Text.h"
-#include "importexport/CsvText.h"
+#include "importexport/CsvScan.h"
 #include "importexport/HistoryFile.h"
 #include "importexport/ImportName.h"
 #include "importexport/OneDayImport.h"
 #include "platform/posix/FileMark.h"
 #include "store/PriceFile.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -20,6 +21,44 @@ namespace {
 std::string notRecognized(const std::string& fileName)
 {
     return "The file named " + fileName + " is not recognized as a valid price file.";
+}
+
+// The message for a file that could not be taken in, by what went wrong.
+std::string parseError(ImportParse parsed, const std::string& fileName)
+{
+    switch (parsed) {
+    case ImportParse::DateTooLate:
+        return "The file named " + fileName +
+               " holds prices dated after 31 December 2027, the last day Trendmill can store, so nothing was "
+               "imported from it.";
+    case ImportParse::DateTooEarly:
+        return "The file named " + fileName +
+               " holds prices dated before 1 January 1900, the first day Trendmill can store, so nothing was "
+               "imported from it.";
+    case ImportParse::Unreadable:
+        return "The file named " + fileName + " could not be read.";
+    default:
+        return notRecognized(fileName);
+    }
+}
+
+// Lines of a one-day file passed over for their symbol, named (the first ten).
+void refusedLines(const std::vector<size_t>& lines, const std::string& fileName, Prompts& prompts)
+{
+    if (lines.empty())
+        return;
+    std::string list;
+    const size_t shown = std::min<size_t>(lines.size(), 10);
+    for (size_t i = 0; i < shown; ++i) {
+        if (i > 0)
+            list += i + 1 == shown && shown == lines.size() ? " and " : ", ";
+        list += std::to_string(lines[i]);
+    }
+    if (shown < lines.size())
+        list += " and " + std::to_string(lines.size() - shown) + " more";
+    prompts.showMessage("In the file named " + fileName + ", " + (lines.size() == 1 ? "line " : "lines ") + list +
+                        (lines.size() == 1 ? " was" : " were") +
+                        " passed over: a share code must not be empty or hold a control character.");
 }
 
 // The known market with this code: the same code first, then letter case ignored.
@@ -86,15 +125,15 @@ ImportResult importPriceFiles(MarketStore& store, const fs::path& dataDir, const
 {
     ImportResult result;
     std::set<int> changed;
-    std::string bytes;
     HistoryPrices history;
-    std::vector<OneDayLine> lines;
+    OneDayFile lines;
 
     for (const fs::path& file : files) {
         const std::string fileName = file.filename().string();
         const ImportName name = classifyImportName(fileName);
-        if (!readWholeFile(file, bytes)) {
-            prompts.showError("The file named " + fileName + " could not be read.");
+        CsvFileSource source;
+        if (!source.open(file)) {
+            prompts.showError(parseError(ImportParse::Unreadable, fileName));
             result.stopped = true;
             break;
         }
@@ -104,9 +143,9 @@ ImportResult importPriceFiles(MarketStore& store, const fs::path& dataDir, const
                 result.stopped = true;
                 break;
             }
-            const ImportParse parsed = parseHistoryFile(bytes, options.unadjusted, history);
-            if (parsed == ImportParse::NotRecognized) {
-                prompts.showError(notRecognized(fileName));
+            const ImportParse parsed = parseHistoryFile(source, options.unadjusted, history);
+            if (parsed != ImportParse::Ok && parsed != ImportParse::Empty) {
+                prompts.showError(parseError(parsed, fileName));
                 result.stopped = true;
                 break;
             }
@@ -133,12 +172,16 @@ ImportResult importPriceFiles(MarketStore& store, const fs::path& dataDir, const
             result.stopped = true;
             break;
         }
-        const ImportParse parsed = name.dayValid ? parseOneDayFile(bytes, lines) : ImportParse::NotRecognized;
-        if (parsed == ImportParse::NotRecognized) {
-            prompts.showError(notRecognized(fileName));
+        const ImportParse parsed = name.dayTooLate    ? ImportParse::DateTooLate
+                                   : name.dayTooEarly ? ImportParse::DateTooEarly
+                                   : name.dayValid    ? parseOneDayFile(source, lines)
+                                                      : ImportParse::NotRecognized;
+        if (parsed != ImportParse::Ok && parsed != ImportParse::Empty) {
+            prompts.showError(parseError(parsed, fileName));
             result.stopped = true;
             break;
         }
+        refusedLines(lines.refusedLines, fileName, prompts);
         if (parsed == ImportParse::Empty) {
             noPrices(fileName, prompts);
             continue;
@@ -156,7 +199,7 @@ ImportResult importPriceFiles(MarketStore& store, const fs::path& dataDir, const
             slot = marketFromName(store, dataDir, name.marketCode, result);
         }
         const OneDayOutcome outcome =
-            importOneDay(store, slot, name.day, lines, options.highlightedLine >= 0, fileName, prompts);
+            importOneDay(store, slot, name.day, lines.lines, options.highlightedLine >= 0, fileName, prompts);
         if (outcome == OneDayOutcome::Changed)
             changed.insert(slot);
         if (outcome == OneDayOutcome::Stop) {

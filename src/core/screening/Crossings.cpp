@@ -1,5 +1,7 @@
 #include "screening/Crossings.h"
 
+#include "common/Parallel.h"
+#include "screening/Lanes.h"
 #include "screening/ListCollation.h"
 #include "store/MarketStore.h"
 
@@ -130,6 +132,28 @@ ShareVerdict simpleVerdict(const std::vector<float>& p, const CrossingSettings& 
     return {true, below};
 }
 
+// The trend check of the exponential variant: Above only when both averages
+// rose, Below only when neither did (while the check is asked for). The
+// longer one is looked at only when the shorter passed.
+bool exponentialTrendPasses(const std::vector<float>& p, const CrossingSettings& cs, const EmaFactors& fa,
+                            const EmaFactors& fb, const Emas& today, bool below)
+{
+    if (!((!below && cs.rising) || (below && cs.falling)))
+        return true;
+    auto roseA = [&]() -> std::optional<bool> {
+        if (cs.periods.a > 1)
+            return exponentialAverageRose(p, today.a, fa);
+        // The shorter "average" is the price itself.
+        return simpleAverageRose(p, 1);
+    };
+    auto roseB = [&]() -> std::optional<bool> { return exponentialAverageRose(p, today.b, fb); };
+    std::optional<bool> r = roseA();
+    if (!r || *r == below)
+        return false;
+    r = roseB();
+    return r && *r != below;
+}
+
 // Whether the exponential variant looks at a share at all.
 bool exponentialCandidate(const std::vector<float>& p, size_t b)
 {
@@ -143,22 +167,8 @@ ShareVerdict exponentialVerdict(const std::vector<float>& p, const CrossingSetti
     if (!exponentialCandidate(p, size_t(cs.periods.b)) || !today.ok)
         return {};
     const bool below = today.a <= today.b;
-
-    if ((!below && cs.rising) || (below && cs.falling)) {
-        auto roseA = [&]() -> std::optional<bool> {
-            if (a > 1)
-                return exponentialAverageRose(p, today.a, fa);
-            // The shorter "average" is the price itself.
-            return simpleAverageRose(p, 1);
-        };
-        auto roseB = [&]() -> std::optional<bool> { return exponentialAverageRose(p, today.b, fb); };
-        std::optional<bool> r = roseA();
-        if (!r || *r == below)
-            return {};
-        r = roseB();
-        if (!r || *r == below)
-            return {};
-    }
+    if (!exponentialTrendPasses(p, cs, fa, fb, today, below))
+        return {};
 
     if (cs.crossingCheck) {
         const long k = std::clamp<long>(cs.crossingDays, 1, long(len));
@@ -247,104 +257,225 @@ Emas currentEmas(const std::vector<float>& p, AveragePeriods periods, EmaFactors
     return r;
 }
 
-std::vector<Emas> currentEmasOfMany(const std::vector<const std::vector<float>*>& series, AveragePeriods periods,
-                                    EmaFactors fa, EmaFactors fb)
+namespace {
+
+using SeriesList = std::vector<const std::vector<float>*>;
+
+// The series to work on in lanes, longest first (in their order among equals),
+// so that the series of a group of lanes are of like length.
+std::vector<size_t> longestFirst(const SeriesList& series, std::vector<size_t> todo)
+{
+    std::stable_sort(todo.begin(), todo.end(),
+                     [&](size_t x, size_t y) { return series[x]->size() > series[y]->size(); });
+    return todo;
+}
+
+size_t totalLength(const SeriesList& series, const std::vector<size_t>& todo)
+{
+    size_t n = 0;
+    for (size_t k : todo)
+        n += series[k]->size();
+    return n;
+}
+
+// Today's averages of up to laneCount(level) series side by side: the lanes
+// as far as the shortest series goes in whole blocks, each series on alone
+// from there. Every series is longer than b.
+void emasOfGroup(VectorLevel level, const SeriesList& series, const size_t* members, size_t count,
+                 AveragePeriods periods, const EmaFactors& fa, const EmaFactors& fb, Emas* out)
+{
+    const size_t a = size_t(periods.a), b = size_t(periods.b);
+    const bool two = a > 1;
+    const float* lanes[kMaxLanes];
+    size_t shortest = SIZE_MAX;
+    for (size_t j = 0; j < count; ++j) {
+        lanes[j] = series[members[j]]->data();
+        shortest = std::min(shortest, series[members[j]]->size());
+    }
+    const size_t width = size_t(laneCount(level));
+    for (size_t j = count; j < width; ++j)
+        lanes[j] = lanes[0]; // idle lanes repeat the first series
+    const size_t end = shortest / kLaneBlock * kLaneBlock;
+    if (end <= b || count < 2) {
+        for (size_t j = 0; j < count; ++j)
+            out[j] = currentEmas(*series[members[j]], periods, fa, fb);
+        return;
+    }
+    float emaA[kMaxLanes], emaB[kMaxLanes];
+    EmaLaneJob job;
+    job.series = lanes;
+    job.end = end;
+    job.a = periods.a;
+    job.b = periods.b;
+    job.alphaA = double(fa.alpha);
+    job.alphaB = double(fb.alpha);
+    job.outA = emaA;
+    job.outB = emaB;
+    emaLanes(level, job);
+    for (size_t j = 0; j < count; ++j) {
+        const std::vector<float>& p = *series[members[j]];
+        Emas r{emaA[j], emaB[j], false};
+        runEmas(r, p, end, p.size(), two, fa, fb);
+        finishEmas(r, p, two);
+        out[j] = r;
+    }
+}
+
+} // namespace
+
+std::vector<Emas> currentEmasOfMany(const SeriesList& series, AveragePeriods periods, EmaFactors fa, EmaFactors fb,
+                                    const BulkOptions& bulk)
 {
     const size_t a = size_t(std::max(periods.a, 1)), b = size_t(std::max(periods.b, 1));
-    const bool two = a > 1;
     std::vector<Emas> out(series.size());
-    std::vector<size_t> todo; // the series long enough, four at a time
+    std::vector<size_t> todo; // the series long enough
     for (size_t k = 0; k < series.size(); ++k)
         if (b < series[k]->size() && a <= b)
             todo.push_back(k);
-    size_t n = 0;
-    // Four series side by side: the steps of one series wait for each other,
-    // those of different series do not. The arithmetic is the same as above.
-    for (; n + 4 <= todo.size(); n += 4) {
-        const std::vector<float>* p[4];
-        Emas r[4];
-        size_t common = SIZE_MAX;
-        for (size_t j = 0; j < 4; ++j) {
-            p[j] = series[todo[n + j]];
-            r[j] = seedEmas(*p[j], a, b, fa);
-            common = std::min(common, p[j]->size());
-        }
-        const float *p0 = p[0]->data(), *p1 = p[1]->data(), *p2 = p[2]->data(), *p3 = p[3]->data();
-        float a0 = r[0].a, a1 = r[1].a, a2 = r[2].a, a3 = r[3].a;
-        float b0 = r[0].b, b1 = r[1].b, b2 = r[2].b, b3 = r[3].b;
-        if (two) {
-            for (size_t i = b; i < common; ++i) {
-                a0 = emaStep(a0, p0[i], fa);
-                a1 = emaStep(a1, p1[i], fa);
-                a2 = emaStep(a2, p2[i], fa);
-                a3 = emaStep(a3, p3[i], fa);
-                b0 = emaStep(b0, p0[i], fb);
-                b1 = emaStep(b1, p1[i], fb);
-                b2 = emaStep(b2, p2[i], fb);
-                b3 = emaStep(b3, p3[i], fb);
-            }
-        } else {
-            for (size_t i = b; i < common; ++i) {
-                b0 = emaStep(b0, p0[i], fb);
-                b1 = emaStep(b1, p1[i], fb);
-                b2 = emaStep(b2, p2[i], fb);
-                b3 = emaStep(b3, p3[i], fb);
-            }
-        }
-        r[0] = {a0, b0, false};
-        r[1] = {a1, b1, false};
-        r[2] = {a2, b2, false};
-        r[3] = {a3, b3, false};
-        for (size_t j = 0; j < 4; ++j) {
-            runEmas(r[j], *p[j], common, p[j]->size(), two, fa, fb);
-            finishEmas(r[j], *p[j], two);
-            out[todo[n + j]] = r[j];
-        }
+    if (bulk.level == VectorLevel::Scalar) {
+        for (size_t k : todo)
+            out[k] = currentEmas(*series[k], periods, fa, fb);
+        return out;
     }
-    for (; n < todo.size(); ++n)
-        out[todo[n]] = currentEmas(*series[todo[n]], periods, fa, fb);
+    const AveragePeriods per{int(a), int(b)};
+    const std::vector<size_t> order = longestFirst(series, std::move(todo));
+    const size_t width = size_t(laneCount(bulk.level));
+    const size_t groups = (order.size() + width - 1) / width;
+    forEachOnThreads(groups, threadsFor(bulk, totalLength(series, order)), [&](size_t g) {
+        const size_t first = g * width, count = std::min(width, order.size() - first);
+        Emas today[kMaxLanes];
+        emasOfGroup(bulk.level, series, &order[first], count, per, fa, fb, today);
+        for (size_t j = 0; j < count; ++j)
+            out[order[first + j]] = today[j];
+    });
     return out;
 }
 
-CrossingLists populateUpDownLists(const MarketStore& store, const PriceFilter& filter, const CrossingSettings& settings)
+namespace {
+
+// The exponential variant's verdicts on many shares (every one a candidate),
+// the same as exponentialVerdict gives one by one: today's averages and the
+// crossing walk-back in lanes, the trend checks (a step or two back) alone.
+std::vector<ShareVerdict> exponentialVerdictsOfMany(const SeriesList& series, const CrossingSettings& cs,
+                                                    const EmaFactors& fa, const EmaFactors& fb, const BulkOptions& bulk)
+{
+    std::vector<ShareVerdict> verdicts(series.size());
+    if (bulk.level == VectorLevel::Scalar) {
+        for (size_t k = 0; k < series.size(); ++k)
+            verdicts[k] = exponentialVerdict(*series[k], cs, fa, fb, currentEmas(*series[k], cs.periods, fa, fb));
+        return verdicts;
+    }
+    std::vector<size_t> all(series.size());
+    for (size_t k = 0; k < all.size(); ++k)
+        all[k] = k;
+    const std::vector<size_t> order = longestFirst(series, std::move(all));
+    const size_t width = size_t(laneCount(bulk.level));
+    const size_t groups = (order.size() + width - 1) / width;
+    const size_t days = size_t(std::max(cs.crossingDays, 1));
+    forEachOnThreads(groups, threadsFor(bulk, totalLength(series, order)), [&](size_t g) {
+        const size_t first = g * width, count = std::min(width, order.size() - first);
+        const size_t* members = &order[first];
+        Emas today[kMaxLanes];
+        emasOfGroup(bulk.level, series, members, count, cs.periods, fa, fb, today);
+
+        // Shares whose walk-back takes the whole number of days go into lanes;
+        // the others are judged alone.
+        const float* last[kMaxLanes];
+        size_t length[kMaxLanes];
+        float emaA[kMaxLanes], emaB[kMaxLanes];
+        uint8_t below[kMaxLanes], crossed[kMaxLanes];
+        size_t walker[kMaxLanes];
+        size_t walkers = 0;
+        for (size_t j = 0; j < count; ++j) {
+            const std::vector<float>& p = *series[members[j]];
+            ShareVerdict& v = verdicts[members[j]];
+            if (!cs.crossingCheck || !today[j].ok || p.size() < days + 1) {
+                v = exponentialVerdict(p, cs, fa, fb, today[j]);
+                continue;
+            }
+            const bool isBelow = today[j].a <= today[j].b;
+            if (!exponentialTrendPasses(p, cs, fa, fb, today[j], isBelow))
+                continue;
+            v.below = isBelow;
+            last[walkers] = p.data() + p.size() - 1;
+            length[walkers] = p.size();
+            emaA[walkers] = today[j].a;
+            emaB[walkers] = today[j].b;
+            below[walkers] = isBelow;
+            walker[walkers++] = members[j];
+        }
+        if (walkers == 0)
+            return;
+        for (size_t j = walkers; j < width; ++j) {
+            last[j] = last[0];
+            length[j] = length[0];
+            emaA[j] = emaA[0];
+            emaB[j] = emaB[0];
+            below[j] = below[0];
+        }
+        WalkBackLaneJob job;
+        job.last = last;
+        job.length = length;
+        job.steps = int(days);
+        job.shorterIsPrice = cs.periods.a <= 1;
+        job.alphaA = double(fa.alpha);
+        job.betaA = double(fa.beta);
+        job.alphaB = double(fb.alpha);
+        job.betaB = double(fb.beta);
+        job.emaA = emaA;
+        job.emaB = emaB;
+        job.below = below;
+        job.crossed = crossed;
+        walkBackLanes(bulk.level, job);
+        for (size_t j = 0; j < walkers; ++j)
+            verdicts[walker[j]].listed = crossed[j] != 0;
+    });
+    return verdicts;
+}
+
+} // namespace
+
+CrossingLists populateUpDownLists(const MarketStore& store, const PriceFilter& filter, const CrossingSettings& settings,
+                                  const BulkOptions& bulk)
 {
     CrossingLists lists;
     const AveragePeriods& per = settings.periods;
     if (per.a >= 1 && per.a < per.b) {
         const bool simple = settings.kind == AverageKind::Simple;
         const EmaFactors fa = emaFactors(per.a), fb = emaFactors(per.b);
+        std::vector<std::string> affixes(size_t(store.slotCount()));
+        auto list = [&](int slot, int pos, const ShareVerdict& v) {
+            if (v.listed)
+                (v.below ? lists.below : lists.above)
+                    .items.push_back(store.displayName(store.slots[size_t(slot)].codeAt(pos), affixes[size_t(slot)]));
+        };
+        // The exponential variant's candidates of every market, judged together.
+        struct Candidate {
+            int slot;
+            int position;
+        };
+        std::vector<Candidate> candidates;
+        SeriesList series;
         for (int slot = 0; slot < store.slotCount(); ++slot) {
             if (!store.marketTicked(slot))
                 continue;
             const MarketSlot& s = store.slots[size_t(slot)];
-            const std::string affix = store.marketAffix(slot);
-            auto list = [&](int pos, const ShareVerdict& v) {
-                if (v.listed)
-                    (v.below ? lists.below : lists.above).items.push_back(store.displayName(s.codeAt(pos), affix));
-            };
-            if (simple) {
-                for (int pos = int(s.delisted) + 1; pos < s.shareCount(); ++pos) {
-                    const auto& p = s.series[size_t(pos)];
-                    if (passesPriceFilter(filter, p))
-                        list(pos, simpleVerdict(p, settings));
-                }
-                continue;
-            }
-            // Today's exponential averages of all the market's candidates first,
-            // several series at a time.
-            std::vector<int> positions;
-            std::vector<const std::vector<float>*> series;
+            affixes[size_t(slot)] = store.marketAffix(slot);
             for (int pos = int(s.delisted) + 1; pos < s.shareCount(); ++pos) {
                 const auto& p = s.series[size_t(pos)];
-                if (passesPriceFilter(filter, p) && exponentialCandidate(p, size_t(per.b))) {
-                    positions.push_back(pos);
+                if (!passesPriceFilter(filter, p))
+                    continue;
+                if (simple) {
+                    list(slot, pos, simpleVerdict(p, settings));
+                } else if (exponentialCandidate(p, size_t(per.b))) {
+                    candidates.push_back({slot, pos});
                     series.push_back(&p);
                 }
             }
-            const std::vector<Emas> today = currentEmasOfMany(series, per, fa, fb);
-            for (size_t n = 0; n < positions.size(); ++n)
-                list(positions[n], exponentialVerdict(*series[n], settings, fa, fb, today[n]));
         }
+        const std::vector<ShareVerdict> verdicts = exponentialVerdictsOfMany(series, settings, fa, fb, bulk);
+        for (size_t n = 0; n < candidates.size(); ++n)
+            list(candidates[n].slot, candidates[n].position, verdicts[n]);
         sortListTexts(lists.above.items);
         sortListTexts(lists.below.items);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charting/Averaging.h"
+#include "common/Bulk.h"
 #include "screening/PriceFilter.h"
 #include "screening/ScreenList.h"
 
@@ -39,8 +40,10 @@ struct CrossingLists {
 
 // Sorts the live shares of every ticked market that pass the filter into the
 // two lists. Sums, averages and factors are single precision.
-CrossingLists populateUpDownLists(const MarketStore& store, const PriceFilter& filter,
-                                  const CrossingSettings& settings);
+// Exponential averages are worked out many series at a time, on every core
+// (`bulk`); BulkOptions{.level = VectorLevel::Scalar} takes one share after another.
+CrossingLists populateUpDownLists(const MarketStore& store, const PriceFilter& filter, const CrossingSettings& settings,
+                                  const BulkOptions& bulk = {});
 
 // The exponential smoothing factors of a period: 2 / (n + 1) and 1 minus it.
 struct EmaFactors {
@@ -59,8 +62,9 @@ struct Emas {
 // averages at the start of the series. Not ok when the series is not longer
 // than the longer period.
 Emas currentEmas(const std::vector<float>& prices, AveragePeriods periods, EmaFactors fa, EmaFactors fb);
-// The same for many series at once, with the same results; quicker.
+// The same for many series at once, with the same results to the last bit:
+// series of like length side by side in vector lanes, on every core.
 std::vector<Emas> currentEmasOfMany(const std::vector<const std::vector<float>*>& series, AveragePeriods periods,
-                                    EmaFactors fa, EmaFactors fb);
+                                    EmaFactors fa, EmaFactors fb, const BulkOptions& bulk = {});
 
 } // namespace trendmill

@@ -1,11 +1,14 @@
 #include "screening/HighsLows.h"
 
+#include "common/Parallel.h"
+#include "screening/Lanes.h"
 #include "screening/ListCollation.h"
 #include "store/MarketStore.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstdint>
+#include <vector>
 
 namespace trendmill {
 
@@ -13,61 +16,25 @@ const char* const kHighLowRangeNames[kHighLowRangeCount] = {"1 month", "3 month"
                                                             "2 year",  "5 year",  "All year"};
 const int kHighLowRangeDays[kHighLowRangeCount] = {21, 63, 126, 252, 504, 1260, 0};
 
-namespace {
-
-struct PeriodRange {
-    float high = 0.25f;
-    float low = 999999.0f;
-};
-
-// The highest and lowest magnitudes above 0, starting from 0.25 and 999999.
-// Eight running values side by side, which the compiler can keep in vector
-// registers; highs and lows do not depend on the order prices are looked at.
-PeriodRange periodRange(const float* p, size_t n)
-{
-    constexpr size_t kWays = 8;
-    constexpr float kNone = std::numeric_limits<float>::infinity();
-    float h[kWays], l[kWays];
-    for (size_t k = 0; k < kWays; ++k) {
-        h[k] = 0.25f;
-        l[k] = 999999.0f;
-    }
-    size_t i = 0;
-    for (; i + kWays <= n; i += kWays) {
-        for (size_t k = 0; k < kWays; ++k) {
-            const float v = std::fabs(p[i + k]);
-            const float w = v > 0 ? v : kNone; // no price: never the low
-            h[k] = v > h[k] ? v : h[k];
-            l[k] = w < l[k] ? w : l[k];
-        }
-    }
-    for (; i < n; ++i) {
-        const float v = std::fabs(p[i]);
-        const float w = v > 0 ? v : kNone;
-        h[0] = v > h[0] ? v : h[0];
-        l[0] = w < l[0] ? w : l[0];
-    }
-    PeriodRange r;
-    for (size_t k = 0; k < kWays; ++k) {
-        r.high = std::max(r.high, h[k]);
-        r.low = std::min(r.low, l[k]);
-    }
-    return r;
-}
-
-} // namespace
-
 HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& filter, int closenessPercent,
-                                int rangeIndex)
+                                int rangeIndex, const BulkOptions& bulk)
 {
     const float c = float(double(std::clamp(closenessPercent, 0, 99)) / 100.0);
     const size_t days = size_t(kHighLowRangeDays[std::clamp(rangeIndex, 0, kHighLowRangeCount - 1)]);
-    HighLowLists lists;
+
+    // The shares to look at, and the stretch of each.
+    struct Share {
+        int slot;
+        int position;
+        const float* from; // the first price of the period that is not 0
+        size_t count;      // up to the last price, which is not 0
+    };
+    std::vector<Share> shares;
+    size_t work = 0;
     for (int slot = 0; slot < store.slotCount(); ++slot) {
         if (!store.marketTicked(slot))
             continue;
         const MarketSlot& s = store.slots[size_t(slot)];
-        const std::string affix = store.marketAffix(slot);
         for (int pos = 0; pos < s.shareCount(); ++pos) {
             const auto& p = s.series[size_t(pos)];
             const size_t len = p.size();
@@ -76,15 +43,42 @@ HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& fil
             size_t i = days == 0 || len <= days ? 0 : len - days;
             while (p[i] == 0.0f)
                 ++i;
-            const PeriodRange r = periodRange(p.data() + i, len - i);
-            const float last = std::fabs(p[len - 1]);
+            shares.push_back({slot, pos, p.data() + i, len - i});
+            work += len - i;
+        }
+    }
+
+    // Where each share goes: 0 neither, 1 highs, 2 lows.
+    enum : uint8_t { Neither, Highs, Lows };
+    std::vector<uint8_t> where(shares.size());
+    constexpr size_t kChunk = 256;
+    forEachOnThreads((shares.size() + kChunk - 1) / kChunk, threadsFor(bulk, work), [&](size_t chunk) {
+        const size_t end = std::min(shares.size(), (chunk + 1) * kChunk);
+        for (size_t k = chunk * kChunk; k < end; ++k) {
+            const Share& sh = shares[k];
+            const PriceRange r = priceRange(bulk.level, sh.from, sh.count, PriceRange{});
+            const float last = std::fabs(sh.from[sh.count - 1]);
             const float belowHigh = float(1.0 - double(last) / double(r.high));
             const float aboveLow = float(double(last) / double(r.low) - 1.0);
             if (aboveLow <= c && aboveLow <= belowHigh)
-                lists.lows.items.push_back(store.displayName(s.codeAt(pos), affix));
+                where[k] = Lows;
             else if (belowHigh <= c)
-                lists.highs.items.push_back(store.displayName(s.codeAt(pos), affix));
+                where[k] = Highs;
         }
+    });
+
+    HighLowLists lists;
+    std::vector<std::string> affixes(size_t(store.slotCount()));
+    for (int slot = 0; slot < store.slotCount(); ++slot)
+        if (store.marketTicked(slot))
+            affixes[size_t(slot)] = store.marketAffix(slot);
+    for (size_t k = 0; k < shares.size(); ++k) {
+        if (where[k] == Neither)
+            continue;
+        const Share& sh = shares[k];
+        (where[k] == Lows ? lists.lows : lists.highs)
+            .items.push_back(
+                store.displayName(store.slots[size_t(sh.slot)].codeAt(sh.position), affixes[size_t(sh.slot)]));
     }
     sortListTexts(lists.highs.items);
     sortListTexts(lists.lows.items);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Bulk.h"
 #include "screening/PriceFilter.h"
 #include "screening/ScreenList.h"
 
@@ -21,7 +22,8 @@ struct HighLowLists {
 // Shares whose last price lies within `closenessPercent` (0-99) of the highest
 // or the lowest price of the period; one near both goes to the nearer list,
 // to the lows on a tie. Every ticked market, every share that passes the filter.
+// The periods are scanned in vector registers, on every core (`bulk`).
 HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& filter, int closenessPercent,
-                                int rangeIndex);
+                                int rangeIndex, const BulkOptions& bulk = {});
 
 } // namespace trendmill

@@ -4,8 +4,11 @@
 #include "store/MarketStore.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 
 namespace trendmill {
@@ -74,6 +77,15 @@ DayDate clampedDayDate(const CivilDate& d)
 float lastNonZeroAtOrBefore(const std::vector<float>& p, size_t at)
 {
     size_t i = at;
+    // A share that stopped trading has a long run of zeros (of either sign)
+    // at its end: passed over eight at a time.
+    while (i >= 8) {
+        uint64_t w[4];
+        std::memcpy(w, p.data() + i - 7, sizeof w);
+        if (((w[0] | w[1] | w[2] | w[3]) & 0x7FFFFFFF7FFFFFFFull) != 0)
+            break;
+        i -= 8;
+    }
     while (i > 0 && p[i] == 0.0f)
         --i;
     return std::fabs(p[i]);
@@ -84,9 +96,14 @@ struct Mover {
     std::string name;
 };
 
+// A change in whole percent (a whole number of at least 1) in decimal digits.
 std::string wholeNumber(double v)
 {
     char buf[400];
+    if (v < 1e15) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, uint64_t(v));
+        return std::string(buf, r.ptr);
+    }
     std::snprintf(buf, sizeof buf, "%.0f", v);
     return buf;
 }
@@ -100,28 +117,32 @@ std::string padLeft(const std::string& s, size_t width)
 // on the left, "%", name) in list collation, reversed, so the biggest change
 // comes first and equal changes stand in reverse order of their names.
 // Changes of 1,000,000% or more have more than 6 digits; the sort strings are
-// then padded to the widest change so they still sort by number.
+// then padded to the widest change so they still sort by number. Padded
+// alike, whole numbers sort as strings as they do as numbers, and the "%"
+// after them is in the same place: so the order is that of the change, and
+// of the name in list collation among equal changes.
 ScreenList moversList(const char* title, const std::vector<Mover>& movers)
 {
-    std::vector<std::string> numbers;
-    numbers.reserve(movers.size());
-    size_t width = 6;
-    for (const Mover& m : movers) {
-        numbers.push_back(wholeNumber(m.change));
-        width = std::max(width, numbers.back().size());
-    }
-    std::vector<std::string> keys;
-    keys.reserve(movers.size());
-    for (size_t i = 0; i < movers.size(); ++i)
-        keys.push_back(padLeft(numbers[i], width) + '%' + movers[i].name);
     std::vector<size_t> order(movers.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return compareListText(keys[a], keys[b]) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (movers[a].change != movers[b].change)
+            return movers[a].change < movers[b].change;
+        return compareListText(movers[a].name, movers[b].name) < 0;
+    });
     ScreenList list;
     list.items.reserve(movers.size());
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-        list.items.push_back(movers[*it].name + '\t' + padLeft(numbers[*it], 6) + '%');
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const Mover& m = movers[*it];
+        std::string item;
+        const std::string number = wholeNumber(m.change);
+        item.reserve(m.name.size() + 2 + std::max<size_t>(number.size(), 6));
+        item += m.name;
+        item += '\t';
+        item += padLeft(number, 6);
+        item += '%';
+        list.items.push_back(std::move(item));
+    }
     list.caption = countCaption(title, list.items.size());
     return list;
 }
@@ -160,7 +181,21 @@ MoversLists updateMoversLists(const MarketStore& store, const PriceFilter& filte
                 fromPos = 0;
         }
         const std::string affix = store.marketAffix(slot);
+        // The two elements read of a share, so that the next shares' can be fetched early.
+        auto elements = [&](const std::vector<float>& p) -> std::pair<const float*, const float*> {
+            const long len = long(p.size());
+            if (allYears || len == 0)
+                return {p.data(), p.data() + len - 1};
+            const long shift = len - (last + 1);
+            return {p.data() + std::max(0L, fromPos + shift), p.data() + std::max(0L, toPos + shift)};
+        };
+        constexpr int kAhead = 8;
         for (int pos = 0; pos < s.shareCount(); ++pos) {
+            if (pos + kAhead < s.shareCount() && !s.series[size_t(pos + kAhead)].empty()) {
+                const auto [first, second] = elements(s.series[size_t(pos + kAhead)]);
+                __builtin_prefetch(first);
+                __builtin_prefetch(second);
+            }
             const auto& p = s.series[size_t(pos)];
             const long len = long(p.size());
             if (len == 0 || len > long(days.size()) || !passesPriceFilter(filter, p))

@@ -8,7 +8,7 @@ namespace trendmill {
 
 // The price server base URL the program starts with. The update may switch to
 // another one at run time; only a URL that differs from this one is stored.
-inline constexpr const char* kDefaultPriceServerUrl = "http://localhost:8431";
+inline constexpr const char* kDefaultPriceServerUrl = "http://127.0.0.1:8431";
 
 // Every setting the main window keeps between runs, each with its first-run
 // default (the window layout's value or the one set at start).

@@ -6,11 +6,6 @@
 
 namespace trendmill {
 
-DayDate encodeDayDate(int day, int month, int year)
-{
-    return DayDate(uint16_t(day) + uint16_t(month * 32) + uint16_t((year - 1900) * 512));
-}
-
 CivilDate decodeDayDate(DayDate value)
 {
     return {value / 512 + 1900, (value >> 5) & 15, value & 31};

@@ -11,7 +11,10 @@ namespace trendmill {
 // bits 5-8, year - 1900 in bits 9-15. Ascending numbers are ascending dates.
 using DayDate = uint16_t;
 
-DayDate encodeDayDate(int day, int month, int year);
+inline DayDate encodeDayDate(int day, int month, int year)
+{
+    return DayDate(uint16_t(day) + uint16_t(month * 32) + uint16_t((year - 1900) * 512));
+}
 inline DayDate encodeDayDate(const CivilDate& d)
 {
     return encodeDayDate(d.day, d.month, d.year);

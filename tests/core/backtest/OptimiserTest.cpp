@@ -4,10 +4,13 @@
 #include "backtest/ResultMap.h"
 #include "support/ManualExecutor.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -236,15 +239,30 @@ TEST(OptimiserRun, CancelAndDestructionWhileRunning)
     OptimiserJob job;
     job.series = series;
     job.window = {0, 1999};
+    ResultMatrix direct;
+    const OptimiserOutcome full = findProfits(job, direct);
     test::ManualExecutor owner;
     int finished = 0;
     {
-        // Cancelled before its first step: only the last pass with A = 1 runs.
-        OptimiserRun run(series, job, ResultMatrix(), owner.executor(), {}, [&] { ++finished; });
+        // Cancelled while the first step reports (the run waits at that
+        // moment, whatever the machine's load): the remaining steps are
+        // skipped but for the last pass with A = 1.
+        std::promise<void> cancelled;
+        std::shared_future<void> gate = cancelled.get_future().share();
+        auto first = std::make_shared<std::atomic<bool>>(true);
+        Worker::Executor held = [&owner, gate, first](Worker::Task task) {
+            if (first->exchange(false))
+                gate.wait();
+            owner.executor()(std::move(task));
+        };
+        OptimiserRun run(
+            series, job, ResultMatrix(), held, [](int) {}, [&] { ++finished; });
         run.cancel();
+        cancelled.set_value();
         run.wait();
         EXPECT_TRUE(run.outcome().cancelled);
-        EXPECT_EQ(run.outcome().pairs, run.outcome().bounds.bmax - 1);
+        EXPECT_GE(run.outcome().pairs, run.outcome().bounds.bmax - 1);
+        EXPECT_LT(run.outcome().pairs, full.pairs);
     }
     {
         // Destroyed at once: the run stops and its thread is joined.

@@ -4,9 +4,12 @@
 #include "charting/GraphPoints.h"
 #include "charting/GraphWindow.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace trendmill {
@@ -123,6 +126,42 @@ TEST(CalcAverage, RoundsToSinglePrecisionAfterEveryOperation)
     EXPECT_EQ(points[1].price, 10.0f);
     EXPECT_EQ(points[4].avg1, 13.0f);
     EXPECT_EQ(points[4].avg2, (12.0f + 12.0f + 14.0f) / 3.0f);
+}
+
+TEST(CalcAverage, BothAveragesAtOnceAgreeWithOneAfterTheOther)
+{
+    // A walk with carried-forward prices, no-price days and large values.
+    std::vector<float> series(900);
+    uint32_t state = 9;
+    double price = 300;
+    for (auto& v : series) {
+        state = state * 1664525u + 1013904223u;
+        price *= 1.0 + (double(state >> 8) / double(1u << 24) - 0.5) * 0.05;
+        v = float(price) * ((state & 7) == 0 ? -1.0f : 1.0f);
+        if ((state & 63) == 1)
+            v = 0;
+    }
+    const GraphWindow windows[] = {{0, 899}, {0, 30}, {5, 40}, {400, 899}, {850, 899}, {0, 1}, {898, 899}, {10, 10}};
+    const AveragingSettings settings[] = {{2, 3}, {27, 87}, {5, 200}, {150, 199}, {2, 899}, {40, 41}, {3, 950}};
+    for (AverageKind kind : {AverageKind::Simple, AverageKind::Exponential})
+        for (const GraphWindow& w : windows)
+            for (AveragingSettings s : settings) {
+                s.kind = kind;
+                TGraphArray together, apart;
+                calculateGraph(series, w, s, together);
+                // The same points the long way: each average on its own.
+                calculateGraph(series, w, {1, s.b, kind}, apart);
+                calcAverage(apart, s.a, AverageColumn::First, w, kind);
+                calcAverage(apart, s.b, AverageColumn::Second, w, kind);
+                ASSERT_EQ(together.size(), apart.size());
+                for (size_t j = 0; j < together.size(); ++j) {
+                    const std::string at = std::to_string(s.a) + '/' + std::to_string(s.b) + " window " +
+                                           std::to_string(w.first) + '-' + std::to_string(w.last) + " at " +
+                                           std::to_string(j);
+                    ASSERT_EQ(std::bit_cast<uint32_t>(together[j].avg1), std::bit_cast<uint32_t>(apart[j].avg1)) << at;
+                    ASSERT_EQ(std::bit_cast<uint32_t>(together[j].avg2), std::bit_cast<uint32_t>(apart[j].avg2)) << at;
+                }
+            }
 }
 
 TEST(VerticalRange, QuarterRules)

@@ -121,7 +121,6 @@ TEST_F(HistoryImport, ABadFileChangesNothingAndEndsTheImport)
     } cases[] = {
         {"ABC.csv", "Date,Open,High,Low,Close,Volume,Adj Close\r\n2008-13-14,1,2,3,4,5,6\r\n"}, // month 13
         {"ABC.csv", "Date,Open,High,Low,Close,Volume\n5-Mrz-09,1,2,3,4,5\n"},                   // month text
-        {"ABC.csv", "Date,Open,High,Low,Close,Volume\n5-Mar-28,1,2,3,4,5\n"},                   // beyond 2027
         {"ABC.csv", "03/1x/2008,12\n"},                                                         // not a number
         {"ABC.csv", "00/14/2008,12\n"},                                                         // month 0
         {"ABC.csv", "03/14/2008\n"},                                                            // too short

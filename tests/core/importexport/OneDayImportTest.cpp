@@ -328,9 +328,10 @@ TEST_F(OneDayImport, AHighlightedLineChoosesTheMarketAndKeepsOutNewShares)
 
 TEST(OneDayFile, ReadsLinesEndedEitherWayAndTheLastWithoutALineFeed)
 {
-    std::vector<OneDayLine> lines;
-    ASSERT_EQ(parseOneDayFile("Code,DATE,Close,Vol\r\nAA,x,1.5,1\nBB,y,z,2.25,1\r\n\r\nCC,x,abc,1", lines),
+    OneDayFile file;
+    ASSERT_EQ(parseOneDayFile("Code,DATE,Close,Vol\r\nAA,x,1.5,1\nBB,y,z,2.25,1\r\n\r\nCC,x,abc,1", file),
               ImportParse::Ok);
+    const std::vector<OneDayLine>& lines = file.lines;
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].symbol, "AA");
     EXPECT_EQ(lines[0].price, 1.5f);

@@ -1,7 +1,12 @@
 #include "screening/Movers.h"
 
 #include "StoreFixture.h"
+#include "screening/ListCollation.h"
+#include "store/MarketStore.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace trendmill {
@@ -146,6 +151,96 @@ TEST(MoversLists, ChangesOfAMillionPercentOrMoreStayReadableAndInOrder)
               (Items{"EIGHT\t11999900%", "SEVEN\t9999900%", "MILLION\t1000000%", "SIX\t999800%", "TEN\t    10%"}));
     for (const auto& item : r.risers.items)
         EXPECT_EQ(item.substr(0, item.find('\t')), moversItemName(item));
+}
+
+// The movers worked out step by step as the lists are defined: day positions
+// searched down from the last day, the last price that is not 0 searched back
+// one element at a time, and the items ordered by their sort strings (the
+// change padded to the widest, "%", the name) in list collation, reversed.
+MoversLists moversStepByStep(const MarketStore& store, const MoversChoice& c)
+{
+    const bool allYears = c.period == kPeriodAllYears;
+    const DayDate fd = encodeDayDate(c.from), td = encodeDayDate(c.to);
+    struct Mover {
+        double change;
+        std::string name;
+    };
+    std::vector<Mover> risers, fallers;
+    for (int slot = 0; slot < store.slotCount(); ++slot) {
+        const MarketSlot& s = store.slots[size_t(slot)];
+        const long last = long(s.days.size()) - 1;
+        if (!store.marketTicked(slot) || last < 1 || (!allYears && td < s.days[0]))
+            continue;
+        long toPos = last, fromPos = 0;
+        if (!allYears) {
+            while (toPos > 0 && s.days[size_t(toPos)] > td)
+                --toPos;
+            if (toPos == 0)
+                continue;
+            fromPos = toPos - 1;
+            while (fromPos > 0 && s.days[size_t(fromPos)] > fd)
+                --fromPos;
+        }
+        for (int pos = 0; pos < s.shareCount(); ++pos) {
+            const std::vector<float>& p = s.series[size_t(pos)];
+            const long len = long(p.size()), shift = allYears ? 0 : len - (last + 1);
+            const long from = allYears ? 0 : fromPos + shift, to = allYears ? len - 1 : toPos + shift;
+            if (len == 0 || from < 0 || to < 0)
+                continue;
+            long e = to;
+            while (e > 0 && p[size_t(e)] == 0)
+                --e;
+            const float start = std::fabs(p[size_t(from)]), end = std::fabs(p[size_t(e)]);
+            if (!(start > 0 && end > 0))
+                continue;
+            const double change = std::nearbyint(100.0 * double(end) / double(start)) - 100.0;
+            if (change != 0)
+                (change > 0 ? risers : fallers).push_back({std::fabs(change), store.displayName(slot, pos)});
+        }
+    }
+    auto list = [](const std::vector<Mover>& movers) {
+        std::vector<std::string> numbers, keys;
+        size_t width = 6;
+        for (const Mover& m : movers) {
+            char buf[400];
+            std::snprintf(buf, sizeof buf, "%.0f", m.change);
+            numbers.push_back(buf);
+            width = std::max(width, numbers.back().size());
+        }
+        auto pad = [](const std::string& t, size_t w) { return std::string(w > t.size() ? w - t.size() : 0, ' ') + t; };
+        std::vector<size_t> order;
+        for (size_t i = 0; i < movers.size(); ++i) {
+            keys.push_back(pad(numbers[i], width) + '%' + movers[i].name);
+            order.push_back(i);
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return compareListText(keys[a], keys[b]) < 0; });
+        Items items;
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            items.push_back(movers[*it].name + '\t' + pad(numbers[*it], 6) + '%');
+        return items;
+    };
+    MoversLists r;
+    r.risers.items = list(risers);
+    r.fallers.items = list(fallers);
+    return r;
+}
+
+TEST(MoversLists, AgreeWithTheStepByStepWayOnAwkwardMarkets)
+{
+    MarketStore store = testing::awkwardStore(23);
+    store.affixOn = true;
+    // Names that differ only in letter case, and equal changes among them.
+    store.slots[0].codes.replace(2 * kCodeWidth, kCodeWidth, padCode("s1"));
+    const CivilDate lastDay = decodeDayDate(store.slots[0].days.back());
+    for (int period : {int(kPeriodDay), int(kPeriodMonth), int(kPeriodFiveYears), int(kPeriodAllYears)}) {
+        const MoversChoice choice = afterPeriodChange({{}, lastDay, period});
+        const MoversLists fast = updateMoversLists(store, PriceFilter{}, choice);
+        const MoversLists plain = moversStepByStep(store, choice);
+        ASSERT_GT(plain.risers.items.size(), 10u);
+        EXPECT_EQ(fast.risers.items, plain.risers.items) << period;
+        EXPECT_EQ(fast.fallers.items, plain.fallers.items) << period;
+    }
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+#include "importexport/CsvScan.h"
+
+#include <algorithm>
+
+namespace trendmill {
+
+namespace {
+
+// Bytes asked of the source at a time.
+constexpr size_t kPiece = 128 * 1024;
+// Room after the bytes: a block of 64 is always read whole.
+constexpr size_t kSlack = 64;
+
+} // namespace
+
+long CsvTextSource::read(char* dst, size_t n)
+{
+    const size_t k = std::min(n, m_text.size() - m_pos);
+    if (k > 0)
+        std::memcpy(dst, m_text.data() + m_pos, k);
+    m_pos += k;
+    return long(k);
+}
+
+bool CsvFileSource::open(const std::filesystem::path& file)
+{
+    m_path = file;
+    return m_file.open(file) == FileReadStatus::Ok;
+}
+
+size_t CsvLine::commaFar(size_t k) const
+{
+    size_t at = text.find(',');
+    for (size_t i = 0; i < k && at != npos; ++i)
+        at = text.find(',', at + 1);
+    return at;
+}
+
+CsvScanner::CsvScanner(CsvSource& source, bool findCapitalC) : m_source(source), m_findC(findCapitalC)
+{
+    // Enough for a whole piece after the longest unfinished line; a smaller
+    // file needs no more than its own size.
+    const uint64_t hint = source.sizeHint();
+    const size_t piece = hint > 0 && hint < kPiece ? size_t(hint) + kSlack : kPiece;
+    m_capacity = piece + kMaxCsvLine + 4 * kSlack;
+    m_buffer.reset(new char[m_capacity + kSlack]);
+    std::memset(m_buffer.get(), 0, kSlack);
+    m_line.number = 1;
+}
+
+CsvScanner::~CsvScanner() = default;
+
+bool CsvScanner::refill()
+{
+    // The unfinished line moves to the front of the buffer.
+    if (m_lineStart > 0) {
+        const size_t keep = m_filled - std::min(m_lineStart, m_filled);
+        std::memmove(m_buffer.get(), m_buffer.get() + m_filled - keep, keep);
+        m_scanned -= m_filled - keep;
+        m_lineStart -= m_filled - keep;
+        m_filled = keep;
+    }
+    const long n = m_source.read(m_buffer.get() + m_filled, m_capacity - m_filled);
+    if (n <= 0) {
+        m_ended = true;
+        m_failed = n < 0;
+        return false;
+    }
+    m_filled += size_t(n);
+    // The bytes after the last are read with it in blocks of 64, and never used.
+    std::memset(m_buffer.get() + m_filled, 0, kSlack);
+    if (m_atStart) {
+        m_atStart = false;
+        if (m_filled >= 3 && std::memcmp(m_buffer.get(), "\xEF\xBB\xBF", 3) == 0)
+            m_lineStart = m_scanned = 3;
+    }
+    return true;
+}
+
+} // namespace trendmill

@@ -1,0 +1,266 @@
+#pragma once
+
+#include "common/RegularFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace trendmill {
+
+// The longest line an import file may have (without its line end). Real price
+// files have lines of well under a hundred characters.
+constexpr size_t kMaxCsvLine = 16 * 1024;
+
+// Where the bytes of an import file come from, a piece at a time.
+class CsvSource {
+  public:
+    virtual ~CsvSource() = default;
+    // Up to n bytes into dst: the number read, 0 at the end, -1 on an error.
+    virtual long read(char* dst, size_t n) = 0;
+    // The size, when it is known beforehand (a hint only); 0 otherwise.
+    virtual uint64_t sizeHint() const { return 0; }
+    // Back to the first byte; false when that is not possible.
+    virtual bool rewind() = 0;
+};
+
+// A text already in memory.
+class CsvTextSource : public CsvSource {
+  public:
+    explicit CsvTextSource(std::string_view text) : m_text(text) {}
+    long read(char* dst, size_t n) override;
+    uint64_t sizeHint() const override { return m_text.size(); }
+    bool rewind() override
+    {
+        m_pos = 0;
+        return true;
+    }
+
+  private:
+    std::string_view m_text;
+    size_t m_pos = 0;
+};
+
+// A file read from the disk, when it is a regular file (a FIFO or a device
+// under the name is never waited for), as far as the size it had when opened.
+class CsvFileSource : public CsvSource {
+  public:
+    // False when it is not a regular file or cannot be opened.
+    bool open(const std::filesystem::path& file);
+    long read(char* dst, size_t n) override { return m_file.read(dst, n); }
+    uint64_t sizeHint() const override { return m_file.size(); }
+    bool rewind() override { return open(m_path); }
+
+  private:
+    std::filesystem::path m_path;
+    RegularFile m_file;
+};
+
+// One line of a CSV text, with the places of its commas.
+struct CsvLine {
+    static constexpr size_t npos = std::string_view::npos;
+
+    std::string_view text; // without its line feed and a carriage return just before it
+    size_t number = 0;     // 1 for the first line of the file
+    bool capitalC = false; // the line holds a "C" (only looked for when asked)
+
+    // Offset in text of comma k (0: the first), or npos.
+    size_t comma(size_t k) const
+    {
+        if (text.size() > 64)
+            return commaFar(k);
+        uint64_t m = commas;
+        for (size_t i = 0; i < k && m; ++i)
+            m &= m - 1;
+        return m ? size_t(__builtin_ctzll(m)) : npos;
+    }
+    // Offsets of the last comma and of the one before it, or npos.
+    size_t lastComma() const
+    {
+        if (text.size() > 64)
+            return text.rfind(',');
+        return commas ? size_t(63 - __builtin_clzll(commas)) : npos;
+    }
+    size_t commaBeforeLast() const
+    {
+        if (text.size() > 64) {
+            const size_t last = text.rfind(',');
+            return last == npos || last == 0 ? npos : text.rfind(',', last - 1);
+        }
+        const uint64_t m = commas & ~(commas ? uint64_t(1) << (63 - __builtin_clzll(commas)) : 0);
+        return m ? size_t(63 - __builtin_clzll(m)) : npos;
+    }
+    // The field after comma k up to the next comma or the line's end (comma k must be there).
+    std::string_view fieldAfterComma(size_t k) const
+    {
+        const size_t start = comma(k) + 1;
+        const size_t next = comma(k + 1);
+        return text.substr(start, (next == npos ? text.size() : next) - start);
+    }
+
+    uint64_t commas = 0; // one bit per comma, when the line is no longer than 64 bytes
+
+  private:
+    size_t commaFar(size_t k) const;
+};
+
+enum class CsvScanEnd {
+    Done,        // every line was handed over
+    Stopped,     // the line handler asked to stop
+    NotText,     // a NUL byte: not a text file (found in the first piece that holds one)
+    LineTooLong, // a line longer than kMaxCsvLine
+    ReadError,   // the source failed
+};
+
+// Finds the lines of the text and the commas in them, 64 bytes at a time
+// (with the NUL bytes that make it no text), without copying a line: a line
+// that runs over the end of a piece is moved to the front of the buffer, which
+// is never larger than a piece and the longest line. A leading UTF-8 byte
+// order mark is passed over. Lines end with a line feed; a carriage return
+// before it is not part of the line; text after the last line feed is a line
+// of its own. onLine(const CsvLine&) returns false to stop.
+class CsvScanner {
+  public:
+    explicit CsvScanner(CsvSource& source, bool findCapitalC = false);
+    ~CsvScanner();
+    template <class OnLine> CsvScanEnd scan(OnLine&& onLine);
+    // Whether lines are to tell if they hold a "C" (CsvLine::capitalC) from here on.
+    void findCapitalC(bool on) { m_findC = on; }
+
+  private:
+    // Line feeds of 64 bytes, one bit each; `nul` tells whether a NUL byte is among them.
+    uint64_t lineFeeds(const char* p, bool& nul) const;
+    // The commas (and "C"s) of the line at p.
+    void describe(const char* p, size_t size);
+    bool refill(); // false at the end of the source or on an error (m_failed)
+
+    CsvSource& m_source;
+    bool m_findC;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_capacity = 0;
+    size_t m_filled = 0;    // bytes in the buffer
+    size_t m_scanned = 0;   // bytes looked at for line feeds
+    size_t m_lineStart = 0; // where the current line starts
+    bool m_atStart = true;
+    bool m_ended = false;
+    bool m_failed = false;
+    CsvLine m_line;
+};
+
+#if defined(__SSE2__)
+namespace csvscan {
+// One bit per byte of 64 that equals c.
+inline uint64_t bytesEqual(__m128i v0, __m128i v1, __m128i v2, __m128i v3, char c)
+{
+    const __m128i x = _mm_set1_epi8(c);
+    return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, x)))) |
+           uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, x)))) << 16 |
+           uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v2, x)))) << 32 |
+           uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v3, x)))) << 48;
+}
+inline __m128i load16(const char* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+} // namespace csvscan
+#endif
+
+inline uint64_t CsvScanner::lineFeeds(const char* p, bool& nul) const
+{
+#if defined(__SSE2__)
+    using namespace csvscan;
+    const __m128i v0 = load16(p), v1 = load16(p + 16), v2 = load16(p + 32), v3 = load16(p + 48);
+    const __m128i low = _mm_min_epu8(_mm_min_epu8(v0, v1), _mm_min_epu8(v2, v3));
+    nul = _mm_movemask_epi8(_mm_cmpeq_epi8(low, _mm_setzero_si128())) != 0;
+    return bytesEqual(v0, v1, v2, v3, '\n');
+#else
+    uint64_t m = 0;
+    nul = false;
+    for (int k = 0; k < 64; ++k) {
+        m |= p[k] == '\n' ? uint64_t(1) << k : 0;
+        nul = nul || p[k] == '\0';
+    }
+    return m;
+#endif
+}
+
+inline __attribute__((always_inline)) void CsvScanner::describe(const char* p, size_t size)
+{
+    // Lines of real files are short: their commas in one mask. A longer line
+    // is looked through when a comma is asked for.
+    m_line.commas = 0;
+    if (size <= 64) {
+#if defined(__SSE2__)
+        using namespace csvscan;
+        m_line.commas = bytesEqual(load16(p), load16(p + 16), load16(p + 32), load16(p + 48), ',');
+#else
+        for (size_t k = 0; k < 64; ++k)
+            m_line.commas |= p[k] == ',' ? uint64_t(1) << k : 0;
+#endif
+        if (size < 64)
+            m_line.commas &= (uint64_t(1) << size) - 1;
+    }
+    m_line.capitalC = m_findC && std::memchr(p, 'C', size) != nullptr;
+}
+
+template <class OnLine> CsvScanEnd CsvScanner::scan(OnLine&& onLine)
+{
+    // The line up to `end`: on, stop, or too long.
+    enum { On, Stop, TooLong };
+    auto handOver = [&](size_t end) {
+        size_t size = end - m_lineStart;
+        const char* p = m_buffer.get() + m_lineStart;
+        if (size > 0 && p[size - 1] == '\r')
+            --size;
+        if (size > kMaxCsvLine)
+            return TooLong;
+        describe(p, size);
+        m_line.text = std::string_view(p, size);
+        return onLine(static_cast<const CsvLine&>(m_line)) ? On : Stop;
+    };
+    for (;;) {
+        // Whole blocks of 64 bytes while there are; the last, shorter one at the end.
+        while (m_scanned < m_filled && (m_ended || m_filled - m_scanned >= 64)) {
+            const size_t left = m_filled - m_scanned;
+            bool nul = false;
+            uint64_t feeds = lineFeeds(m_buffer.get() + m_scanned, nul);
+            if (left < 64) {
+                const uint64_t valid = (uint64_t(1) << left) - 1;
+                feeds &= valid;
+                nul = std::memchr(m_buffer.get() + m_scanned, 0, left) != nullptr;
+            }
+            if (nul)
+                return CsvScanEnd::NotText;
+            while (feeds) {
+                const size_t at = m_scanned + size_t(__builtin_ctzll(feeds));
+                feeds &= feeds - 1;
+                if (const auto r = handOver(at); r != On)
+                    return r == Stop ? CsvScanEnd::Stopped : CsvScanEnd::LineTooLong;
+                m_lineStart = at + 1;
+                ++m_line.number;
+            }
+            m_scanned += left < 64 ? left : 64;
+            if (m_scanned > m_lineStart && m_scanned - m_lineStart > kMaxCsvLine + 64)
+                return CsvScanEnd::LineTooLong;
+        }
+        if (m_ended) {
+            if (m_failed)
+                return CsvScanEnd::ReadError;
+            if (m_lineStart < m_filled) {
+                if (const auto r = handOver(m_filled); r != On)
+                    return r == Stop ? CsvScanEnd::Stopped : CsvScanEnd::LineTooLong;
+            }
+            return CsvScanEnd::Done;
+        }
+        refill();
+    }
+}
+
+} // namespace trendmill

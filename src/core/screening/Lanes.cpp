@@ -1,0 +1,309 @@
+#include "screening/Lanes.h"
+
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TRENDMILL_X86_LEVELS 1
+#include <immintrin.h>
+#endif
+
+// Vectors pass between inlined helpers only; their calling convention does not matter.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+// The compiler's own AVX-512 conversions start from an undefined register.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace trendmill {
+
+namespace {
+
+constexpr int kPieces = 4;
+// Elements taken in per block: each lane's next K prices are copied side by
+// side into a small buffer, which the steps then read a piece at a time.
+constexpr size_t K = kLaneBlock;
+// How far ahead of a block each lane's prices are fetched into the cache.
+constexpr size_t kPrefetchAhead = 256;
+
+#define TRENDMILL_EACH_PIECE _Pragma("GCC unroll 4") for (int q = 0; q < kPieces; ++q)
+
+#if defined(TRENDMILL_X86_LEVELS)
+
+// Each level compiles the same kernels for its own instructions; only the
+// conversions between float and double are written out, as single
+// instructions (the compiler splits them otherwise).
+namespace generic {
+constexpr int N = 2;
+using VF = __m128; // the lower two lanes
+using VD = __m128d;
+inline VD set1(double v)
+{
+    return _mm_set1_pd(v);
+}
+inline VF loadNarrow(const float* p)
+{
+    double two;
+    std::memcpy(&two, p, sizeof two);
+    return _mm_and_ps(_mm_castpd_ps(_mm_set_sd(two)), _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+}
+inline VD widen(VF v)
+{
+    return _mm_cvtps_pd(v);
+}
+inline VD stored(VD v)
+{
+    return _mm_cvtps_pd(_mm_cvtpd_ps(v));
+}
+using VR = __m128;
+constexpr int R = 4;
+inline VR setRange(float v)
+{
+    return _mm_set1_ps(v);
+}
+inline VR loadRange(const float* p)
+{
+    return _mm_and_ps(_mm_loadu_ps(p), _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+}
+inline VR higher(VR v, VR h)
+{
+    return _mm_max_ps(v, h);
+}
+inline VR lowerPositive(VR v, VR l)
+{
+    const VR positive = _mm_cmpgt_ps(v, _mm_setzero_ps());
+    const VR none = _mm_set1_ps(INFINITY);
+    return _mm_min_ps(_mm_or_ps(_mm_and_ps(positive, v), _mm_andnot_ps(positive, none)), l);
+}
+#include "screening/LanesKernel.inc"
+} // namespace generic
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace avx2 {
+constexpr int N = 4;
+using VF = __m128;
+using VD = __m256d;
+inline VD set1(double v)
+{
+    return _mm256_set1_pd(v);
+}
+inline VF loadNarrow(const float* p)
+{
+    return _mm_and_ps(_mm_loadu_ps(p), _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+}
+inline VD widen(VF v)
+{
+    return _mm256_cvtps_pd(v);
+}
+inline VD stored(VD v)
+{
+    return _mm256_cvtps_pd(_mm256_cvtpd_ps(v));
+}
+using VR = __m256;
+constexpr int R = 8;
+inline VR setRange(float v)
+{
+    return _mm256_set1_ps(v);
+}
+inline VR loadRange(const float* p)
+{
+    return _mm256_and_ps(_mm256_loadu_ps(p), _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+}
+inline VR higher(VR v, VR h)
+{
+    return _mm256_max_ps(v, h);
+}
+inline VR lowerPositive(VR v, VR l)
+{
+    const VR positive = _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ);
+    return _mm256_min_ps(_mm256_blendv_ps(_mm256_set1_ps(INFINITY), v, positive), l);
+}
+#include "screening/LanesKernel.inc"
+} // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#pragma clang attribute push(__attribute__((target("avx512f,avx512vl,avx512dq,avx512bw"))), apply_to = function)
+#else
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl,avx512dq,avx512bw")
+#endif
+namespace avx512 {
+constexpr int N = 8;
+using VF = __m256;
+using VD = __m512d;
+inline VD set1(double v)
+{
+    return _mm512_set1_pd(v);
+}
+inline VF loadNarrow(const float* p)
+{
+    return _mm256_and_ps(_mm256_loadu_ps(p), _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+}
+inline VD widen(VF v)
+{
+    return _mm512_cvtps_pd(v);
+}
+inline VD stored(VD v)
+{
+    return _mm512_cvtps_pd(_mm512_cvtpd_ps(v));
+}
+using VR = __m512;
+constexpr int R = 16;
+inline VR setRange(float v)
+{
+    return _mm512_set1_ps(v);
+}
+inline VR loadRange(const float* p)
+{
+    return _mm512_and_ps(_mm512_loadu_ps(p), _mm512_castsi512_ps(_mm512_set1_epi32(0x7FFFFFFF)));
+}
+inline VR higher(VR v, VR h)
+{
+    return _mm512_max_ps(v, h);
+}
+inline VR lowerPositive(VR v, VR l)
+{
+    const __mmask16 positive = _mm512_cmp_ps_mask(v, _mm512_setzero_ps(), _CMP_GT_OQ);
+    return _mm512_min_ps(_mm512_mask_blend_ps(positive, _mm512_set1_ps(INFINITY), v), l);
+}
+#include "screening/LanesKernel.inc"
+} // namespace avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#else // not x86-64: the compiler's own vectors
+
+namespace generic {
+constexpr int N = 4;
+typedef float VF __attribute__((vector_size(16)));
+typedef uint32_t VU __attribute__((vector_size(16)));
+typedef double VD __attribute__((vector_size(32)));
+inline VD set1(double v)
+{
+    return VD{} + v;
+}
+inline VF loadNarrow(const float* p)
+{
+    VF raw;
+    std::memcpy(&raw, p, sizeof raw);
+    return VF(VU(raw) & 0x7FFFFFFFu);
+}
+inline VD widen(VF v)
+{
+    return __builtin_convertvector(v, VD);
+}
+inline VD stored(VD v)
+{
+    return __builtin_convertvector(__builtin_convertvector(v, VF), VD);
+}
+using VR = VF;
+constexpr int R = 4;
+typedef int32_t VI __attribute__((vector_size(16)));
+inline VR setRange(float v)
+{
+    return VR{} + v;
+}
+inline VR loadRange(const float* p)
+{
+    return loadNarrow(p);
+}
+inline VR higher(VR v, VR h)
+{
+    const VI take = v > h;
+    return VR((VI(v) & take) | (VI(h) & ~take));
+}
+inline VR lowerPositive(VR v, VR l)
+{
+    const VI take = (v > 0) & (v < l);
+    return VR((VI(v) & take) | (VI(l) & ~take));
+}
+#include "screening/LanesKernel.inc"
+} // namespace generic
+
+#endif
+
+} // namespace
+
+PriceRange priceRange(VectorLevel level, const float* p, size_t n, PriceRange start)
+{
+    switch (level) {
+    case VectorLevel::Scalar: {
+        PriceRange r = start;
+        for (size_t i = 0; i < n; ++i) {
+            const float v = std::fabs(p[i]);
+            r.high = v > r.high ? v : r.high;
+            r.low = v > 0 && v < r.low ? v : r.low;
+        }
+        return r;
+    }
+#if defined(TRENDMILL_X86_LEVELS)
+    case VectorLevel::Avx512:
+        return avx512::range(p, n, start);
+    case VectorLevel::Avx2:
+        return avx2::range(p, n, start);
+#endif
+    default:
+        return generic::range(p, n, start);
+    }
+}
+
+int laneCount(VectorLevel level)
+{
+    switch (level) {
+    case VectorLevel::Scalar:
+        return 1;
+#if defined(TRENDMILL_X86_LEVELS)
+    case VectorLevel::Avx2:
+        return avx2::W;
+    case VectorLevel::Avx512:
+        return avx512::W;
+#endif
+    default:
+        return generic::W;
+    }
+}
+
+void emaLanes(VectorLevel level, const EmaLaneJob& job)
+{
+    switch (level) {
+#if defined(TRENDMILL_X86_LEVELS)
+    case VectorLevel::Avx512:
+        avx512::ema(job);
+        return;
+    case VectorLevel::Avx2:
+        avx2::ema(job);
+        return;
+#endif
+    default:
+        generic::ema(job);
+        return;
+    }
+}
+
+void walkBackLanes(VectorLevel level, const WalkBackLaneJob& job)
+{
+    switch (level) {
+#if defined(TRENDMILL_X86_LEVELS)
+    case VectorLevel::Avx512:
+        avx512::walkBack(job);
+        return;
+    case VectorLevel::Avx2:
+        avx2::walkBack(job);
+        return;
+#endif
+    default:
+        generic::walkBack(job);
+        return;
+    }
+}
+
+} // namespace trendmill

@@ -1,0 +1,391 @@
+// The one-pass import parsers against the simple way (SimpleParsers.h) on
+// texts of every layout and every kind of damage, and the limits that keep a
+// hostile file from taking the program's memory.
+#include "ImportFixture.h"
+#include "SimpleParsers.h"
+
+#include <bit>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace trendmill::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Random texts in the shape of import files, with the damage real files have.
+class TextMaker {
+  public:
+    explicit TextMaker(uint32_t seed) : m_state(seed) {}
+    uint32_t below(uint32_t n) { return next() % n; }
+    bool chance(uint32_t percent) { return below(100) < percent; }
+
+    std::string price()
+    {
+        switch (below(13)) {
+        case 12:
+            return std::string(40 + below(60), '1'); // makes the line longer than 64 bytes
+        case 0:
+            return "";
+        case 1:
+            return "n/a";
+        case 2:
+            return "1e3";
+        case 3:
+            return "-" + std::to_string(below(500)) + "." + std::to_string(below(100));
+        case 4:
+            return std::to_string(below(20000000)); // more digits than a float holds exactly
+        case 5:
+            return " 12.5 ";
+        default:
+            return std::to_string(below(5000)) + "." + std::to_string(below(100));
+        }
+    }
+    // The next calendar date, one to three days on, now and then not a real one.
+    void date(CivilDate& day, int& y, int& m, int& d)
+    {
+        day = addDays(day, 1 + int(below(3)));
+        y = day.year;
+        m = day.month;
+        d = day.day;
+        if (chance(1))
+            m = 13;
+    }
+    std::string lineEnd() { return chance(20) ? "\r\n" : "\n"; }
+
+    std::string history(HistoryLayout layout, int records)
+    {
+        std::string t;
+        if (chance(10))
+            t += "\xEF\xBB\xBF";
+        if (layout == HistoryLayout::Adjusted)
+            t += "Date,Open,High,Low,Close,Volume,Adj Close" + lineEnd();
+        else if (layout == HistoryLayout::Close)
+            t += "Date,Open,High,Low,Close,Volume" + lineEnd();
+        static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        // Days that stay within the years the store holds.
+        CivilDate day{std::max(1900, 2026 - records * 3 / 365), 1, 1};
+        std::vector<std::string> lines;
+        for (int i = 0; i < records; ++i) {
+            int y, m, d;
+            date(day, y, m, d);
+            char buf[64];
+            std::string line;
+            if (layout == HistoryLayout::Adjusted) {
+                std::snprintf(buf, sizeof buf, chance(3) ? "%d-%d-%d" : "%04d-%02d-%02d", y, m, d);
+                line = buf;
+                const int fields = chance(3) ? int(below(9)) : 6;
+                for (int f = 0; f < fields; ++f)
+                    line += "," + price();
+            } else if (layout == HistoryLayout::Close) {
+                std::snprintf(buf, sizeof buf, "%d-%s-%02d", d, months[(m - 1) % 12], y % 100);
+                line = buf;
+                const int fields = chance(3) ? int(below(8)) : 5;
+                for (int f = 0; f < fields; ++f)
+                    line += "," + price();
+            } else {
+                std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, d, y);
+                line = std::string(buf) + (chance(50) ? "," : "\t") + price();
+            }
+            if (chance(2))
+                line = "";
+            lines.push_back(line);
+        }
+        if (layout != HistoryLayout::Plain)
+            std::reverse(lines.begin(), lines.end());
+        for (const std::string& line : lines)
+            t += line + lineEnd();
+        if (chance(30) && !t.empty() && t.back() == '\n')
+            t.resize(t.size() - (t.size() > 1 && t[t.size() - 2] == '\r' ? 2 : 1));
+        return t;
+    }
+
+    std::string oneDay(int records)
+    {
+        std::string t;
+        if (chance(50))
+            t += (chance(50) ? "Symbol,Date,Close,Volume" : "SYMBOL,DATE,CLOSE") + lineEnd();
+        for (int i = 0; i < records; ++i) {
+            std::string symbol = "S" + std::to_string(below(400));
+            if (chance(3))
+                symbol += ".L";
+            if (chance(2))
+                symbol = std::string(12, 'Q'); // longer than a code
+            std::string line = symbol;
+            const int fields = chance(3) ? int(below(5)) : 3;
+            for (int f = 0; f < fields; ++f)
+                line += "," + price();
+            if (chance(2))
+                line = "";
+            t += line + lineEnd();
+        }
+        return t;
+    }
+
+  private:
+    uint32_t next()
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return m_state >> 8;
+    }
+    uint32_t m_state;
+};
+
+void expectSameHistory(const std::string& text, bool unadjusted, const std::string& what)
+{
+    HistoryPrices fast, plain;
+    const ImportParse f = parseHistoryFile(text, unadjusted, fast);
+    const ImportParse p = simple::parseHistoryFile(text, unadjusted, plain);
+    ASSERT_EQ(int(f), int(p)) << what;
+    ASSERT_EQ(fast.days, plain.days) << what;
+    ASSERT_EQ(fast.prices.size(), plain.prices.size()) << what;
+    for (size_t i = 0; i < fast.prices.size(); ++i)
+        ASSERT_EQ(std::bit_cast<uint32_t>(fast.prices[i]), std::bit_cast<uint32_t>(plain.prices[i])) << what << i;
+}
+
+TEST(ImportParsers, HistoryFilesAgreeWithTheSimpleWay)
+{
+    TextMaker make(1);
+    for (int round = 0; round < 300; ++round) {
+        for (HistoryLayout layout : {HistoryLayout::Adjusted, HistoryLayout::Close, HistoryLayout::Plain}) {
+            std::string text = make.history(layout, 1 + int(make.below(40)));
+            if (make.chance(5)) // damage: a NUL anywhere
+                text.insert(make.below(uint32_t(text.size()) + 1), 1, '\0');
+            if (make.chance(5)) // the words of another layout further down
+                text.insert(text.find('\n') == std::string::npos ? text.size() : text.find('\n') + 1,
+                            make.chance(50) ? "x,Close\n" : "Adj Close\n");
+            const std::string what = "round " + std::to_string(round) + " layout " + std::to_string(int(layout));
+            expectSameHistory(text, false, what);
+            expectSameHistory(text, true, what + " unadjusted");
+        }
+    }
+    // Long files: lines across the pieces in which a file is read.
+    for (HistoryLayout layout : {HistoryLayout::Adjusted, HistoryLayout::Close, HistoryLayout::Plain}) {
+        TextMaker big(7);
+        std::string text = big.history(layout, 9000);
+        expectSameHistory(text, false, "long");
+        text += "later words: Adj Close\n";
+        expectSameHistory(text, false, "long, words at the end");
+    }
+    // The words that choose the layout, in a record further down only.
+    expectSameHistory("Date,O,H,L,C,V,AC\n2008-03-14,1,2,3,4,5,6\n2008-03-13,1,2,3,4,Adj Close,7\n", false,
+                      "adjusted by a later line");
+    expectSameHistory("Date,O,H,L,C,V\n14-Mar-08,1,2,3,4,5\n13-Mar-08,1,2,3,4,Close\n", false, "close by a later line");
+    expectSameHistory("Date,O,H,L,Close,V\n2008-03-14,1,2,3,4,5,6\n2008-03-13,1,2,3,4,Adj Close,7\n", false,
+                      "from close to adjusted");
+    expectSameHistory("", false, "nothing");
+    expectSameHistory("\n\n", false, "empty lines");
+    expectSameHistory("\xEF\xBB\xBF", false, "a byte order mark alone");
+    expectSameHistory("03/14/2008,12\r", false, "a carriage return at the very end");
+}
+
+TEST(ImportParsers, OneDayFilesAgreeWithTheSimpleWay)
+{
+    TextMaker make(2);
+    for (int round = 0; round < 400; ++round) {
+        std::string text = round < 5 ? make.oneDay(20000) : make.oneDay(1 + int(make.below(60)));
+        if (make.chance(5))
+            text.insert(make.below(uint32_t(text.size()) + 1), 1, '\0');
+        OneDayFile fast;
+        std::vector<simple::DayLine> plain;
+        const ImportParse f = parseOneDayFile(text, fast);
+        const ImportParse p = simple::parseOneDayFile(text, plain);
+        ASSERT_EQ(int(f), int(p)) << round;
+        ASSERT_EQ(fast.lines.size(), plain.size()) << round;
+        for (size_t i = 0; i < plain.size(); ++i) {
+            // Symbols longer than a code are kept only as far as tells that they are.
+            const std::string_view want = i == 0 ? plain[i].symbol : plain[i].symbol.substr(0, size_t(kCodeWidth) + 1);
+            ASSERT_EQ(fast.lines[i].symbol, want) << round << ' ' << i;
+            ASSERT_EQ(std::bit_cast<uint32_t>(fast.lines[i].price), std::bit_cast<uint32_t>(plain[i].price));
+        }
+    }
+}
+
+// A source of `size` bytes made up as they are read, counting what was read.
+class MadeUpSource : public CsvSource {
+  public:
+    MadeUpSource(uint64_t size, char fill, std::string start = "") : m_size(size), m_fill(fill), m_start(start) {}
+    long read(char* dst, size_t n) override
+    {
+        const size_t k = size_t(std::min<uint64_t>(n, m_size - m_pos));
+        for (size_t i = 0; i < k; ++i)
+            dst[i] = m_pos + i < m_start.size() ? m_start[size_t(m_pos + i)] : m_fill;
+        m_pos += k;
+        return long(k);
+    }
+    bool rewind() override
+    {
+        m_pos = 0;
+        return true;
+    }
+    uint64_t delivered() const { return m_pos; }
+
+  private:
+    uint64_t m_size, m_pos = 0;
+    char m_fill;
+    std::string m_start;
+};
+
+TEST(ImportParsers, RefuseWhatIsNoTextOrHasEndlessLinesAfterItsFirstBytes)
+{
+    constexpr uint64_t kGiB = uint64_t(1) << 30;
+    struct Case {
+        const char* what;
+        char fill;
+        std::string start;
+    } cases[] = {
+        {"NUL bytes", '\0', ""},
+        {"a record and then NUL bytes", '\0', "03/14/2008,12\n"},
+        {"one endless line", 'x', ""},
+        {"a header and an endless line", '7', "Date,Open,High,Low,Close,Volume,Adj Close\n"},
+    };
+    for (const Case& c : cases) {
+        MadeUpSource history(kGiB, c.fill, c.start);
+        HistoryPrices prices;
+        EXPECT_EQ(parseHistoryFile(history, false, prices), ImportParse::NotRecognized) << c.what;
+        EXPECT_LT(history.delivered(), uint64_t(1) << 20) << c.what;
+        MadeUpSource oneDay(kGiB, c.fill, c.start);
+        OneDayFile lines;
+        EXPECT_EQ(parseOneDayFile(oneDay, lines), ImportParse::NotRecognized) << c.what;
+        EXPECT_LT(oneDay.delivered(), uint64_t(1) << 20) << c.what;
+    }
+    // The longest line allowed is far longer than any real one.
+    const std::string longest = "03/14/2008," + std::string(kMaxCsvLine - 11, '1') + "\n";
+    HistoryPrices prices;
+    EXPECT_EQ(parseHistoryFile(longest, false, prices), ImportParse::Ok);
+    EXPECT_EQ(parseHistoryFile("03/14/2008,1" + longest, false, prices), ImportParse::NotRecognized);
+}
+
+TEST(ImportParsers, PricesReadEightBytesAtATimeAgreeWithOneAtATime)
+{
+    // Every field of up to ten characters from a small alphabet, and then some.
+    const char alphabet[] = "0123456789.-e x";
+    std::vector<std::string> fields = {"",         ".",        "-",   "-.",     "5.",  ".5", "16777216", "16777217",
+                                       "99999999", "0.000001", "1e3", "12.5.1", "--1", "-0", "00000000", "1234567.8"};
+    uint32_t state = 3;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        std::string f(1 + (state >> 8) % 10, '0');
+        for (char& c : f) {
+            state = state * 1664525u + 1013904223u;
+            const uint32_t r = (state >> 8) % 100;
+            c = r < 80 ? char('0' + r % 10) : alphabet[r % (sizeof alphabet - 1)];
+        }
+        fields.push_back(f);
+    }
+    for (const std::string& f : fields) {
+        // As in the import's buffer: more bytes after the field.
+        const std::string buffer = f + "9.9,x\r\n0000000000";
+        const float fast = parseCsvPriceInBuffer(std::string_view(buffer).substr(0, f.size()));
+        ASSERT_EQ(std::bit_cast<uint32_t>(fast), std::bit_cast<uint32_t>(parseCsvPrice(f))) << f;
+    }
+}
+
+long peakResidentKiB()
+{
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+using ImportLimits = ImportFixture;
+
+TEST_F(ImportLimits, AHugeFileThatIsNoTextTakesNoMemory)
+{
+    // Half a gigabyte of NUL bytes (a sparse file: it takes no room on the disk).
+    fs::create_directories(dir / "in");
+    for (const char* name : {"BIN.csv", "BIN_20080314.csv"}) {
+        const fs::path file = dir / "in" / name;
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t(512) << 20), 0);
+        ::close(fd);
+        prompts = ScriptedPrompts();
+        const long before = peakResidentKiB();
+        ImportResult r = run({file});
+        EXPECT_LT(peakResidentKiB() - before, 32 * 1024) << name;
+        ASSERT_EQ(prompts.errors.size(), 1u);
+        EXPECT_EQ(prompts.errors[0],
+                  std::string("The file named ") + name + " is not recognized as a valid price file.");
+        EXPECT_TRUE(r.stopped);
+        fs::remove(file);
+    }
+}
+
+TEST_F(ImportLimits, DatesBeyondWhatTheStoreHoldsAreNamed)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool late;
+    } cases[] = {
+        {"ADJ.csv", "Date,Open,High,Low,Close,Volume,Adj Close\n2028-01-03,1,2,3,4,5,6\n2027-12-31,1,2,3,4,5,6\n",
+         true},
+        {"CLS.csv", "Date,Open,High,Low,Close,Volume\n5-Mar-28,1,2,3,4,5\n", true},
+        {"PLN.csv", "12/31/2027,12\n01/03/2028,12.5\n", true},
+        {"OLD.csv", "12/29/1899,12\n01/02/1900,12.5\n", false},
+        {"XYZ_20280105.csv", "AA,x,12,1\n", true},
+        {"XYZ_18991229.csv", "AA,x,12,1\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarketStore fresh;
+        store = fresh;
+        prompts = ScriptedPrompts();
+        addMarket("XYZ", {march(3)}, {{"^XYZ", {1}}, {"AA", {7}}});
+        ImportResult r = run({write(c.name, c.text), fixture("CLS.csv")});
+        ASSERT_EQ(prompts.errors.size(), 1u);
+        EXPECT_EQ(prompts.errors[0], std::string("The file named ") + c.name +
+                                         (c.late ? " holds prices dated after 31 December 2027, the last day "
+                                                   "Trendmill can store, so nothing was imported from it."
+                                                 : " holds prices dated before 1 January 1900, the first day "
+                                                   "Trendmill can store, so nothing was imported from it."));
+        EXPECT_TRUE(r.stopped);
+        EXPECT_EQ(store.slots[0].days, std::vector<DayDate>{march(3)});
+        EXPECT_FALSE(store.slots[0].modified);
+        EXPECT_EQ(store.keyOfMarket(padCode("CLS")), -1); // the next file was not processed
+    }
+    // A date that is no date at all is still not recognized.
+    prompts = ScriptedPrompts();
+    run({write("BAD.csv", "02/30/2028,12\n")});
+    ASSERT_EQ(prompts.errors.size(), 1u);
+    EXPECT_EQ(prompts.errors[0], "The file named BAD.csv is not recognized as a valid price file.");
+}
+
+TEST_F(ImportLimits, OneDaySymbolsThatCannotBeCodesArePassedOverAndNamed)
+{
+    addMarket("XYZ", {march(12)}, {{"^XYZ", {1}}, {"AA", {10}}});
+    const std::string text = "Symbol,Date,Close,Volume\r\n"
+                             "AA,x,11,1\r\n"
+                             "   ,x,5,1\r\n"
+                             "\x1b[31mRED,x,6,1\r\n"
+                             "B\tC,x,7,1\r\n"
+                             ",x,8,1\r\n"
+                             "BB,x,12,1\r\n"
+                             "B\aL,x,9,1\r\n";
+    run({write("XYZ_20080312.csv", text)});
+    EXPECT_TRUE(prompts.errors.empty());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0], "In the file named XYZ_20080312.csv, lines 3, 4, 5, 6 and 8 were passed over: a "
+                                   "share code must not be empty or hold a control character.");
+    const MarketSlot& s = store.slots[0];
+    ASSERT_EQ(s.shareCount(), 3);
+    EXPECT_EQ(s.codeAt(2), padCode("BB"));
+    EXPECT_EQ(s.series[1], std::vector<float>{11});
+    EXPECT_EQ(s.series[2], std::vector<float>{12});
+    // The index is the average over the lines taken in.
+    EXPECT_EQ(s.series[0], std::vector<float>{(11.0f + 12.0f) / 2.0f});
+
+    // Only refused lines: nothing to import.
+    prompts = ScriptedPrompts();
+    run({write("XYZ_20080313.csv", " ,x,1,1\n\x7f,x,2,2\n")});
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[0], "In the file named XYZ_20080313.csv, lines 1 and 2 were passed over: a share "
+                                   "code must not be empty or hold a control character.");
+    EXPECT_EQ(prompts.messages[1], "The file named XYZ_20080313.csv holds no prices, so nothing was imported from it.");
+}
+
+} // namespace
+} // namespace trendmill::test
