@@ -72,13 +72,21 @@ void PromptsTest::boxesOpenOverTheWindow()
         QPoint expected; // null: anywhere over the window
     };
     // A place over the window is kept; one off it moves to the nearest place over it.
-    for (const Row& r : {Row{frame.topLeft() + QPoint(261, 132), frame.topLeft() + QPoint(261, 132)},
-                         Row{QPoint(10, 150), QPoint(frame.left(), std::max(150, frame.top()))},
-                         Row{QPoint(5000, 5000), QPoint()}}) {
+    for (const Row& r :
+         {Row{frame.topLeft() + QPoint(261, 132), frame.topLeft() + QPoint(261, 132)},
+          Row{QPoint(10, 150), QPoint(frame.left(), std::max(150, frame.top()))}, Row{QPoint(5000, 5000), QPoint()}}) {
         QRect at;
         onOpenBox([&](QMessageBox* box) { at = box->frameGeometry(); });
         prompts.confirmDestructive("Clear it?", Buttons::YesNo, BoxIcon::Question, ScreenPos{r.asked.x(), r.asked.y()});
-        QVERIFY2(frame.contains(at), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5,%6 %7x%8").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()).arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        QVERIFY2(frame.contains(at), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5,%6 %7x%8")
+                                                    .arg(at.x())
+                                                    .arg(at.y())
+                                                    .arg(at.width())
+                                                    .arg(at.height())
+                                                    .arg(frame.x())
+                                                    .arg(frame.y())
+                                                    .arg(frame.width())
+                                                    .arg(frame.height())));
         if (!r.expected.isNull())
             QCOMPARE(at.topLeft(), r.expected);
     }

@@ -20,8 +20,8 @@
 #include "settings/SettingsStore.h"
 #include "store/MarketActivation.h"
 
-#include <QAction>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
