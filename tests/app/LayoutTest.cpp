@@ -9,6 +9,7 @@
 #include "app/shell/LayoutTable.h"
 #include "app/shell/ListBox.h"
 #include "app/shell/PageControl.h"
+#include "app/shell/ResizeRules.h"
 #include "app/store/IndicesPage.h"
 
 #include <QAbstractButton>
@@ -141,8 +142,11 @@ void LayoutTest::resizeRules()
     // The result map shortens the memo and sits below it.
     f.page<BacktestPage>().Image1->show();
     f.FormResize();
-    QCOMPARE(f.page<BacktestPage>().Memo1->height(), h - 419);
-    QCOMPARE(f.page<BacktestPage>().Image1->y(), h - 419 + 198);
+    const BacktestPageLayout b = backtestPageLayout(h, true);
+    QCOMPARE(f.page<BacktestPage>().Memo1->height(), b.memoHeight);
+    QCOMPARE(f.page<BacktestPage>().Image1->mapTo(f.page<BacktestPage>().page, QPoint(0, 0)).y(), b.memoHeight + 198);
+    QVERIFY(b.memoHeight >= 88 && b.contentHeight >= h && b.contentHeight >= b.resultMapTop + 241);
+    QCOMPARE(std::max(88, h - 443), b.memoHeight);
 }
 
 void LayoutTest::nothingOverlapsOrLeavesTheWindow()

@@ -1,6 +1,7 @@
 #include "AppTest.h"
 #include "FormFixture.h"
 #include "app/shell/PageControl.h"
+#include "app/shell/TransientNote.h"
 #include "app/store/IndicesPage.h"
 #include "platform/posix/FileMark.h"
 
@@ -183,6 +184,9 @@ void MarketsListTest::undoStepsBackAGeneration()
     fx.markModified("BRW");
     QTest::mouseClick(f.btnSave, Qt::LeftButton); // BRW.bak now holds the first generation
     QVERIFY(!f.btnSave->isEnabled());
+    // A short note says what was saved.
+    QVERIFY(f.lblNote->isVisible());
+    QCOMPARE(f.lblNote->text(), QStringLiteral("Saved BRW"));
 
     QTest::mouseClick(f.btnUndo, Qt::LeftButton);
     QVERIFY(f.store().slots[size_t(fx.slotOf("BRW"))].modified);

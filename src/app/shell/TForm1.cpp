@@ -14,6 +14,7 @@
 #include "app/shell/ListBoxes.h"
 #include "app/shell/PageControl.h"
 #include "app/shell/QtPrompts.h"
+#include "app/shell/TransientNote.h"
 #include "app/store/DelistedPage.h"
 #include "app/store/IndicesPage.h"
 #include "app/store/PriceGrid.h"
@@ -100,6 +101,7 @@ TForm1::TForm1(TForm1Options options) : QMainWindow(nullptr)
     m_gate->setBacktest([this] { return m_backtest->isBacktestRunning(); }, [this] { m_backtest->cancelBacktest(); });
     // In its wide width the page control lies over the all-shares list.
     PageControl2->raise();
+    lblNote = new TransientNote(m_client);
     // Tab goes through the window in reading order; in the lists and grids the
     // arrows move, and Tab goes on to the next control.
     const QList<QWidget*> order = keyboardOrder(controls);
@@ -240,6 +242,8 @@ void TForm1::connectHandlers()
     connect(m_state.get(), &WindowState::modifiedChanged, this, &TForm1::updateSaveButton);
     connect(m_state.get(), &WindowState::affixPositionChosen, this, &TForm1::affixPositionChange);
     connect(m_state.get(), &WindowState::layoutRequested, this, &TForm1::FormResize);
+    connect(m_state.get(), &WindowState::noteShown, this,
+            [this](const std::string& text) { lblNote->showNote(QString::fromStdString(text)); });
 
     // Ctrl+Tab and Ctrl+Page Down open the next page, Ctrl+Shift+Tab and
     // Ctrl+Page Up the one before, wherever the focus is.

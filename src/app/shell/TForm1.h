@@ -41,6 +41,7 @@ class GraphView;
 class HelpSystem;
 class IndicesPage;
 class ListClickWatcher;
+class TransientNote;
 class PageControl;
 class PortfolioPage;
 class PriceGrid;
@@ -199,6 +200,8 @@ class TForm1 : public QMainWindow {
     QMenu* popupEditPrice = nullptr;
     QMenu* ColourMenu = nullptr;
     QMenu* popupPortfolio = nullptr;
+    // The short note at the foot of the window.
+    TransientNote* lblNote = nullptr;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -226,11 +226,16 @@ std::vector<std::string> undoMarkets(MarketStore& store, const fs::path& dataDir
         PriceFileKind preferred = modified ? PriceFileKind::Current : PriceFileKind::Backup;
         PriceFileKind other = modified ? PriceFileKind::Backup : PriceFileKind::Current;
         if (!getPricesFile(store, dataDir, code, slot, preferred)) {
-            std::error_code ec;
-            const bool backupMissing =
-                !modified && !fs::exists(fs::symlink_status(priceFilePath(dataDir, code, preferred), ec));
+            const auto missing = [&](PriceFileKind kind) {
+                std::error_code ec;
+                return !fs::exists(fs::symlink_status(priceFilePath(dataDir, code, kind), ec));
+            };
+            const bool preferredMissing = missing(preferred);
             const bool reloaded = getPricesFile(store, dataDir, code, slot, other);
-            (backupMissing && reloaded ? noBackup : damaged).push_back(code);
+            // No earlier version: a market saved once has no backup, one never
+            // saved (made by an import) no file at all; its data stays as it is.
+            const bool noEarlier = preferredMissing && (reloaded ? !modified : missing(other));
+            (noEarlier ? noBackup : damaged).push_back(code);
             failures.push_back(code);
         }
     }
