@@ -240,7 +240,7 @@ void BacktestTest::completeOptimisationShowsTheMap()
     QCOMPARE(map.pixel(225, 203), qRgb(0, 0, 0));
     const int h = f.PageControl2->pageHeight();
     QCOMPARE(bt.Memo1->height(), h - 443);
-    QCOMPARE(bt.Image1->mapTo(bt.page, QPoint(0, 0)).y(), h - 443 + 198);
+    QCOMPARE(bt.backtestScroll->y() + bt.Image1->y(), h - 443 + 198);
 
     // The best pair is in the period boxes, the best of every pair tried,
     // white on the map, and reported in full.

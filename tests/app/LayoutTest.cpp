@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
@@ -144,7 +145,8 @@ void LayoutTest::resizeRules()
     f.FormResize();
     const BacktestPageLayout b = backtestPageLayout(h, true);
     QCOMPARE(f.page<BacktestPage>().Memo1->height(), b.memoHeight);
-    QCOMPARE(f.page<BacktestPage>().Image1->mapTo(f.page<BacktestPage>().page, QPoint(0, 0)).y(), b.memoHeight + 198);
+    // (The map lies on the scrolled sheet below the controls.)
+    QCOMPARE(f.page<BacktestPage>().backtestScroll->y() + f.page<BacktestPage>().Image1->y(), b.memoHeight + 198);
     QVERIFY(b.memoHeight >= 88 && b.contentHeight >= h && b.contentHeight >= b.resultMapTop + 241);
     QCOMPARE(std::max(88, h - 443), b.memoHeight);
 }
