@@ -247,7 +247,9 @@ void ShareListsTest::affixPositionAsksToSaveAModifiedPortfolio()
     QVERIFY(q.buttons == Buttons::YesNo);
     QVERIFY(q.pos.has_value());
     QCOMPARE(QPoint(q.pos->x, q.pos->y), f.frameGeometry().topLeft() + QPoint(261, 132));
-    QVERIFY(f.portfolioModified());
+    // Not saved; the table is then read again from its file (names carry the
+    // affix), which drops the changes.
+    QVERIFY(!f.portfolioModified());
     QVERIFY(!f.store().affixPrefix);
 }
 

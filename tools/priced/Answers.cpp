@@ -314,12 +314,21 @@ std::optional<std::string> constituentsPage(const ServedMarket& m, const Moment&
 {
     const MarketSlot& s = m.slot;
     const std::optional<size_t> open = openDay(m, now);
+    // The day the index is quoted for at that moment. A share the master holds
+    // in its delisted block still traded on that day when its quote is of it
+    // (it went later): it is listed after the live ones.
+    const size_t served = servedDays(m, now);
+    const DayDate quoteDay = open ? now.day : served > 0 ? s.days[served - 1] : DayDate(0);
     std::string out;
     size_t listed = 0;
-    for (int pos = s.delisted + 1; pos < s.shareCount() && listed < offset + kPageLines; ++pos) {
+    for (int i = 0; i + 1 < s.shareCount() && listed < offset + kPageLines; ++i) {
+        const bool live = i + 1 < s.shareCount() - s.delisted;
+        const int pos = live ? s.delisted + 1 + i : i + 1 - (s.shareCount() - 1 - s.delisted);
         const std::optional<Quoted> q = quoted(m, pos, now, open);
         if (!q)
             continue; // no price yet at that moment
+        if (!live && q->day != quoteDay)
+            continue; // gone before that moment
         if (listed++ < offset)
             continue;
         const std::string code = trimRight(s.codeAt(pos));

@@ -38,7 +38,8 @@ Requests answered:
                      Volume,Adj Close newest first, one line per day the share
                      has a price of its own
   constituents pages 51 lines from the page offset: code, last price, date,
-                     time, change, volume of every live share
+                     time, change, volume of every share quoted at "now"
+                     (live ones first, then those that went later)
   fundamentals page  a small HTML page about a share
 Unknown markets, shares, pages and offsets get 404, malformed requests 400.
 Only days that are over at "now" are served.

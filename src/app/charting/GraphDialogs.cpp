@@ -1,17 +1,14 @@
 #include "app/charting/GraphDialogs.h"
 
+#include "app/shell/PrintSetup.h"
 #include "settings/WindowSettings.h"
 
 #include <QButtonGroup>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -74,14 +71,7 @@ class BasicColourDialog : public QDialog {
 
 bool QtGraphDialogs::print(QPrinter& printer, QWidget* parent)
 {
-    if (QPrinterInfo::availablePrinters().isEmpty())
-        QMessageBox::warning(parent, QStringLiteral("Trendmill"),
-                             QStringLiteral("No printer is installed. The graph can be printed to a PDF file."));
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    return dialog.exec() == QDialog::Accepted;
+    return choosePrinter(printer, parent, QStringLiteral("The graph"));
 }
 
 std::optional<QColor> QtGraphDialogs::chooseColour(const QColor& initial, QWidget* parent)

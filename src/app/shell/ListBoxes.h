@@ -16,6 +16,10 @@ namespace trendmill {
 // themselves with Qt's order: they show the items in the order the core
 // builders give them (the program's list collation).
 
+// A share dragged from the all-shares list carries its display name under
+// this type (and as text); the portfolio table accepts drops of it.
+inline constexpr const char* kShareMimeType = "application/x-trendmill-share";
+
 // Replaces the items of a list in one go, with no selection and no signals.
 void setListItems(QListWidget* list, const std::vector<std::string>& items);
 // The same for a list whose items are kept in `shown`: when the new items are

@@ -1,5 +1,7 @@
 #include "app/shell/TForm1.h"
 
+#include "app/acquisition/HttpClients.h"
+#include "app/acquisition/PriceUpdate.h"
 #include "app/backtest/BacktestPage.h"
 #include "app/charting/GraphView.h"
 #include "app/portfolio/PortfolioPage.h"
@@ -57,6 +59,8 @@ TForm1::TForm1(TForm1Options options) : QMainWindow(nullptr)
 {
     std::unique_ptr<Prompts> prompts = options.prompts ? std::move(options.prompts) : std::make_unique<QtPrompts>(this);
     std::unique_ptr<Clock> clock = options.clock ? std::move(options.clock) : std::make_unique<SystemClock>();
+    m_httpClients = options.httpClients ? std::move(options.httpClients) : httpClientFactory();
+    m_serverLocatorUrl = kServerLocatorUrl;
     fs::path dataDir;
     {
         std::error_code ec;
@@ -226,6 +230,8 @@ void TForm1::connectHandlers()
     m_gate->connect(btnSave, &QPushButton::clicked, this, &TForm1::btnSaveClick);
     m_gate->connect(btnUndo, &QPushButton::clicked, this, &TForm1::btnUndoClick);
     m_gate->connect(btnExit, &QPushButton::clicked, this, &TForm1::btnExitClick);
+    m_gate->connect(btnUpdate, &QPushButton::clicked, this, &TForm1::btnUpdateClick);
+    connect(ShowFundamentals1, &QAction::triggered, this, &TForm1::ShowFundamentals1Click);
     m_gate->connect(btnHelp, &QPushButton::clicked, this, &TForm1::btnHelpClick);
     connect(btnHint, &QToolButton::toggled, this, &TForm1::btnHintClick);
     connect(lstRange, &QComboBox::currentIndexChanged, this, &TForm1::lstRangeChange);
@@ -300,7 +306,7 @@ bool TForm1::hintDown2(int helpContext)
 
 void TForm1::updateSaveButton()
 {
-    btnSave->setEnabled(m_state->portfolioModified() || m_state->store().anyMarketModified());
+    btnSave->setEnabled(!updateRunning() && (m_state->portfolioModified() || m_state->store().anyMarketModified()));
 }
 
 } // namespace trendmill

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "acquisition/HttpClient.h"
+#include "app/acquisition/PriceUpdate.h"
 #include "app/shell/Page.h"
 #include "app/shell/WindowState.h"
 #include "charting/Averaging.h"
@@ -45,6 +47,7 @@ class TransientNote;
 class PageControl;
 class PortfolioPage;
 class PriceGrid;
+class PriceUpdate;
 
 // How the window starts. Empty or null members take the program's defaults.
 struct TForm1Options {
@@ -56,6 +59,8 @@ struct TForm1Options {
     std::unique_ptr<Prompts> prompts;
     // "Today"; null: the system clock.
     std::unique_ptr<Clock> clock;
+    // The HTTP clients of the Update command; null: libcurl with the proxy settings.
+    HttpClientFactory httpClients;
 };
 
 // The main window and the composition root of the program: it owns the window
@@ -67,7 +72,7 @@ struct TForm1Options {
 //
 // The controls of the window itself are public members named as designed;
 // those of the pages live in the page objects (page<AveragesPage>() ...).
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public UpdateHost {
     Q_OBJECT
   public:
     explicit TForm1(TForm1Options options = {});
@@ -85,6 +90,9 @@ class TForm1 : public QMainWindow {
     const PriceFilter& priceFilter() const { return m_state->priceFilter(); }
     const std::string& priceServerUrl() const { return m_state->priceServerUrl(); }
     void setPriceServerUrl(std::string url) { m_state->setPriceServerUrl(std::move(url)); }
+    // The server locator page the Update command asks when the price server cannot be reached.
+    const std::string& serverLocatorUrl() const { return m_serverLocatorUrl; }
+    void setServerLocatorUrl(std::string url) { m_serverLocatorUrl = std::move(url); }
     ClickGate& gate() { return *m_gate; }
     HelpSystem& help() { return *m_help; }
 
@@ -165,6 +173,22 @@ class TForm1 : public QMainWindow {
     void PageControl2Change();
     // Pressing the Help button with Alt held opens the proxy settings.
     void openProxySettings();
+
+    // The Update command.
+    void btnUpdateClick();
+    // The run in progress (its dialog is open), or null.
+    PriceUpdate* priceUpdate() { return m_update.get(); }
+    bool updateRunning() const;
+    // UpdateHost: what a run asks of the window.
+    void setUpdateCommandsEnabled(bool enabled) override;
+    void marketsListChanged() override;
+    UpdateChoices updateChoices() override;
+    void rebuildListsForUpdate() override { refreshLists(); }
+    // "Show Fundamentals": the current share's page on the price server, in the web browser.
+    void ShowFundamentals1Click();
+    // The account number sent to the price server: made on first use and kept
+    // in the settings as "account".
+    std::string accountNumber();
 
     // Saves every modified market and the portfolio as Save does; the error
     // texts of what could not be saved.
@@ -253,6 +277,13 @@ class TForm1 : public QMainWindow {
     PortfolioPage* m_portfolio = nullptr;
     BacktestPage* m_backtest = nullptr;
     IndicesPage* m_indices = nullptr;
+
+    HttpClientFactory m_httpClients;
+    std::string m_serverLocatorUrl;
+    // Goes first when the window goes: a run still on is stopped while the rest stands.
+    std::unique_ptr<PriceUpdate> m_update;
+    bool m_deleteEnabled = false; // btnDelete and btnCombine before the update
+    bool m_combineEnabled = false;
 };
 
 } // namespace trendmill

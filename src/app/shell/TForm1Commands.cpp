@@ -221,6 +221,9 @@ void TForm1::openProxySettings()
 
 bool TForm1::FormCloseQuery()
 {
+    // Never while a price update runs (or its dialog waits to be closed).
+    if (updateRunning())
+        return false;
     bool canClose = true;
     if (btnSave->isEnabled()) {
         std::vector<std::string> names;

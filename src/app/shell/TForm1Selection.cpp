@@ -24,11 +24,6 @@
 
 namespace trendmill {
 
-namespace {
-// The drag of a share carries its display name under this type (and as text).
-const QString kShareMimeType = QStringLiteral("application/x-trendmill-share");
-} // namespace
-
 void TForm1::connectShareLists()
 {
     // Clicks in the all-shares list; the gate is consulted inside.
@@ -128,7 +123,7 @@ bool TForm1::allSharesMouseEvent(QEvent* event)
         const QString name = lstAllShares->item(row)->text();
         auto* mime = new QMimeData;
         mime->setText(name);
-        mime->setData(kShareMimeType, name.toUtf8());
+        mime->setData(QString::fromLatin1(kShareMimeType), name.toUtf8());
         auto* drag = new QDrag(lstAllShares);
         drag->setMimeData(mime);
         drag->exec(Qt::CopyAction);

@@ -222,13 +222,10 @@ CommitResult changePortfolioPrice(Portfolio& p, const MarketStore& store, const 
     if (row[ColDateOfPurchase] != before[ColDateOfPurchase] && !isPurchaseDateText(row[ColDateOfPurchase]))
         refuse(ColDateOfPurchase, dateConversionError(row[ColDateOfPurchase]));
     const std::string& price = row[ColPricePaid];
-    bool recompute = true;
-    if (price.empty() || price == "0") {
+    if (price.empty() || price == "0")
         row[ColPricePaid] = before[ColPricePaid];
-        // Nothing else of the row changed: nothing to commit.
-        recompute = row != before;
-    }
-    if (recompute) {
+    // Only a row whose texts changed is a change to save.
+    if (row != before) {
         p.modified = true;
         updatePortfolioColumns(row, seriesOf(store, findPortfolioShare(store, row[ColName])), settings);
     }

@@ -72,9 +72,9 @@ CommitResult setPendingRow(Portfolio& p, int row, const MarketStore& store, cons
 
 // Commits the pending edit: a No. Held text that is not a 32-bit whole number
 // or a date text that cannot be read back is refused (put back, reported);
-// an empty or "0" Price Paid gets its text from before the edit; then the row
-// is recomputed (unless its share is not loaded), the flag set and no edit is
-// pending.
+// an empty or "0" Price Paid gets its text from before the edit; then, when
+// the row's texts changed, the row is recomputed and the flag set. No edit is
+// pending afterwards.
 CommitResult changePortfolioPrice(Portfolio& p, const MarketStore& store, const ValuationSettings& settings);
 
 // The date picker wrote a date into the pending row. Sets the modified flag.

@@ -6,9 +6,12 @@
 
 namespace trendmill {
 
-// The price server base URL the program starts with. The update may switch to
+// The price server base URL the program starts with: the reference price
+// server that the shipped markets list points at. The update may switch to
 // another one at run time; only a URL that differs from this one is stored.
 inline constexpr const char* kDefaultPriceServerUrl = "http://127.0.0.1:8431";
+// The server locator page, asked where the price server is when it cannot be reached.
+inline constexpr const char* kServerLocatorUrl = "http://127.0.0.1:8431/source.htm";
 
 // Every setting the main window keeps between runs, each with its first-run
 // default (the window layout's value or the one set at start).

@@ -31,11 +31,47 @@ void removeFile(const fs::path& p)
 
 } // namespace
 
+std::vector<std::string> priceFileCodes(const fs::path& dataDir)
+{
+    // Price files in name order, so that keys and slots come out the same on every machine.
+    std::vector<std::string> codes;
+    std::error_code ec;
+    for (fs::directory_iterator it(dataDir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fec;
+        if (!it->is_regular_file(fec))
+            continue;
+        std::string name = it->path().filename().string();
+        if (!endsWith(name, ".mkt"))
+            continue;
+        std::string code = name.substr(0, name.size() - 4);
+        if (code.size() > size_t(kCodeWidth) || !isSafeMarketCode(code))
+            continue;
+        codes.push_back(std::move(code));
+    }
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+GenerationNames marketsListNames(const fs::path& dataDir)
+{
+    return {dataDir / kMarketsListFile, fs::path(), dataDir / kNewMarketsListFile};
+}
+
 void processMarketsFile(MarketStore& store, const fs::path& dataDir, Prompts& prompts)
 {
+    // A new markets list whose installation was cut short is finished, or removed.
+    recoverGenerations(marketsListNames(dataDir), [](const fs::path& file) {
+        std::vector<uint8_t> bytes;
+        if (readRegularFile(file, kMaxMarketsListFile, bytes) != FileReadStatus::Ok)
+            return false;
+        const std::optional<std::string> text = inflateMarketsList(bytes);
+        return text && parseMarketsList(*text);
+    });
+
     store.known.clear();
     store.groupServers.clear();
     store.closingTimes.clear();
+    store.listedMarkets = 0;
 
     const fs::path listFile = dataDir / kMarketsListFile;
     if (fileExists(listFile)) {
@@ -53,6 +89,7 @@ void processMarketsFile(MarketStore& store, const fs::path& dataDir, Prompts& pr
                 store.groupServers.push_back(m.groupServer);
                 store.closingTimes.push_back(m.closingTime);
             }
+            store.listedMarkets = int(store.known.size());
         }
     }
 
@@ -67,24 +104,8 @@ void processMarketsFile(MarketStore& store, const fs::path& dataDir, Prompts& pr
         prompts.showError(std::string("The ") + kMarketsListFile + " file is missing. Please reinstall the software.");
     }
 
-    // Price files in name order, so that keys and slots come out the same on every machine.
-    std::vector<std::string> codes;
-    std::error_code ec;
-    for (fs::directory_iterator it(dataDir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fec;
-        if (!it->is_regular_file(fec))
-            continue;
-        std::string name = it->path().filename().string();
-        if (!endsWith(name, ".mkt"))
-            continue;
-        codes.push_back(name.substr(0, name.size() - 4));
-    }
-    std::sort(codes.begin(), codes.end());
-
     std::vector<std::string> damaged;
-    for (const std::string& code : codes) {
-        if (code.size() > size_t(kCodeWidth) || !isSafeMarketCode(code))
-            continue;
+    for (const std::string& code : priceFileCodes(dataDir)) {
         const std::string padded = padCode(code);
         int key = store.keyOfMarket(padded);
         if (key < 0) {

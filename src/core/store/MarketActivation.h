@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FileGenerations.h"
 #include "common/Prompts.h"
 #include "store/MarketStore.h"
 
@@ -11,6 +12,15 @@ namespace trendmill {
 
 // The name of the markets list file in the data folder.
 inline constexpr const char* kMarketsListFile = "indices.lst";
+// The name a new markets list is written under before it replaces the old one.
+inline constexpr const char* kNewMarketsListFile = "newIndices.lst";
+
+// The markets list's names for writeGenerations: no backup is kept.
+GenerationNames marketsListNames(const std::filesystem::path& dataDir);
+
+// The market codes of the price files ("<code>.mkt") in the data folder, in
+// name order; names that cannot be a market code are left out.
+std::vector<std::string> priceFileCodes(const std::filesystem::path& dataDir);
 
 // Rebuilds the known markets from the markets list file and the price files of
 // the data folder, drops every slot and loads every writable price file (its

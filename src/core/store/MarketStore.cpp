@@ -220,16 +220,25 @@ static float lastPrice(const std::vector<float>& series)
     return series.empty() ? 0.0f : series.back();
 }
 
-void MarketStore::regroupDelisted(int slot)
+void regroupDelisted(MarketSlot& s)
 {
-    MarketSlot& s = slots[size_t(slot)];
-    // Delisted shares that are quoted again go back to the live shares.
-    const int startD = s.delisted;
-    for (int i = 1; i <= startD && i < s.shareCount(); ++i) {
-        if (lastPrice(s.series[size_t(i)]) > 0) {
-            swapShares(s, i, s.delisted);
-            s.delisted--;
+    // Delisted shares that are quoted again go back to the live shares. One
+    // walk over the block can leave a quoted share inside it (a swap brings a
+    // later quoted share to a place already passed), so the walk is repeated
+    // over the shrunken block until it moves no share.
+    auto walkBlock = [&s] {
+        bool moved = false;
+        const int startD = s.delisted;
+        for (int i = 1; i <= startD && i < s.shareCount(); ++i) {
+            if (lastPrice(s.series[size_t(i)]) > 0) {
+                swapShares(s, i, s.delisted);
+                s.delisted--;
+                moved = true;
+            }
         }
+        return moved;
+    };
+    while (walkBlock()) {
     }
     // Live shares without a positive last price join the delisted block;
     // shares without any prices are dropped.
@@ -252,6 +261,11 @@ void MarketStore::regroupDelisted(int slot)
             swapShares(s, i, s.delisted);
         }
     }
+}
+
+void MarketStore::regroupDelisted(int slot)
+{
+    trendmill::regroupDelisted(slots[size_t(slot)]);
 }
 
 ListNames::ListNames(const MarketStore& store) : m_store(store)

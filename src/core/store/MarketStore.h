@@ -56,6 +56,11 @@ struct MarketsListHeader {
     std::string groupPath;          // line 13
 };
 
+// Regroups a market's shares after prices were added: the delisted block holds
+// exactly the shares whose last price is not positive, shares without prices
+// are dropped, the index stays at position 0.
+void regroupDelisted(MarketSlot& slot);
+
 // Where a share lives.
 struct ShareRef {
     int slot = -1;
@@ -72,6 +77,9 @@ class MarketStore {
     // One empty entry each when there is no markets list.
     std::vector<std::string> groupServers;
     std::vector<uint16_t> closingTimes;
+    // How many of the known markets the markets list file describes (they
+    // come first); the others are known from stray price files only.
+    int listedMarkets = 0;
     MarketsListHeader header;
 
     // The loaded markets. Views read the slots directly; every change of a

@@ -193,7 +193,8 @@ TEST(Valuation, CommittingEdits)
         EXPECT_EQ(q.rows[0][size_t(e.column)], e.kept);
         EXPECT_EQ(q.rows[0][ColValueNow], e.valueNow);
         EXPECT_FALSE(q.hasPendingEdit());
-        EXPECT_EQ(q.modified, std::string(e.typed) != "0" && std::string(e.typed) != "");
+        // Only a change that stays is a change to save.
+        EXPECT_EQ(q.modified, std::string(e.kept) != p.rows[0][size_t(e.column)]);
     }
 
     // Moving to another row commits the row before; the picker writes dates.

@@ -300,5 +300,31 @@ TEST(PricedServerNow, BeforeTheCloseTheDayIsNotOver)
     }
 }
 
+// The constituents pages know nothing of later days: a share that went after
+// the moment is listed (after the live ones) with that day's price; one that
+// went before it is not.
+TEST(PricedServerNow, PagesListTheSharesQuotedAtThatMoment)
+{
+    TempDir dir;
+    SmallMaster::write(dir.path());
+    struct Case {
+        const char* now;
+        size_t lines;
+        const char* last; // the page's last line begins so
+    };
+    // STOP has prices up to 4 December, GONE up to 13 November.
+    for (const Case& c :
+         {Case{"2026-12-04 23:00", 20, "\"STOP\",84,\"12/4/2026\","}, Case{"2026-12-07 23:00", 20, "\"S119\","}}) {
+        SCOPED_TRACE(c.now);
+        PricedServer server(dir.path(), {"--now", c.now});
+        CurlHttpClient client;
+        const std::vector<std::string> page = lines(client.get(server.url("/quote.csv?s=@%5EALD&f=sldtcv&p=100")).body);
+        ASSERT_EQ(page.size(), c.lines);
+        EXPECT_TRUE(startsWith(page.back(), c.last)) << page.back();
+        for (const std::string& l : page)
+            EXPECT_FALSE(startsWith(l, "\"GONE\"")) << l;
+    }
+}
+
 } // namespace
 } // namespace trendmill

@@ -150,7 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RegroupCase{"empty series dropped", {{"A", {1, 2}}, {"E", {}}, {"B", {3, 4}}}, 0, "A B", 0},
                     // The share moved into an emptied place is looked at too.
                     RegroupCase{"moved share checked", {{"E", {}}, {"A", {1, 2}}, {"Z", {1, 0}}}, 0, "Z A", 1},
-                    RegroupCase{"all empty", {{"E1", {}}, {"E2", {}}}, 0, "", 0}),
+                    RegroupCase{"all empty", {{"E1", {}}, {"E2", {}}}, 0, "", 0},
+                    // The first and third of three delisted shares quoted again: one walk
+                    // leaves the third inside the block; the repeated walk moves it out.
+                    RegroupCase{"two requoted", {{"A", {5, 6}}, {"B", {5, -5}}, {"C", {5, 7}}}, 3, "B A C", 1}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)
