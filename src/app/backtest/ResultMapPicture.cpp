@@ -38,8 +38,10 @@ QImage resultMapPicture(const ResultMatrix& matrix, const OptimiserOutcome& outc
     }
 
     // The window's font; the axes are named after the two periods they set.
+    // The numbers 9 pixels high, so that three digits fit between two ticks.
     QPainter p(&img);
-    const QFont font = windowFont();
+    QFont font = windowFont();
+    font.setPixelSize(9);
     const QFontMetrics fm(font);
     p.setFont(font);
     p.setPen(Qt::black);
@@ -55,9 +57,11 @@ QImage resultMapPicture(const ResultMatrix& matrix, const OptimiserOutcome& outc
         else
             draw(kValueLabelsRight - w, std::max(0, l.y + 5 - fm.height() / 2), text);
     }
+    p.setFont(windowFont());
+    const QFontMetrics names(windowFont());
     draw(2, kAxisNamesTop, QStringLiteral("\u2191 Average 1"));
     const QString across = QStringLiteral("Average 2 \u2192");
-    draw(kVisibleRight - fm.horizontalAdvance(across), kAxisNamesTop, across);
+    draw(kVisibleRight - names.horizontalAdvance(across), kAxisNamesTop, across);
     return img;
 }
 
