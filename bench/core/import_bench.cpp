@@ -119,6 +119,30 @@ size_t readPlainly(const fs::path& file, std::unique_ptr<char[]>& bytes)
     return got;
 }
 
+// The floor the import's goals were first set against: the file read as the
+// import once read it, through a file stream into a zero-filled string.
+size_t readThroughStream(const fs::path& file, std::string& bytes)
+{
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff n = in.tellg();
+    if (!in || n < 0)
+        return 0;
+    bytes.resize(size_t(n));
+    in.seekg(0);
+    in.read(bytes.data(), n);
+    return size_t(in.gcount());
+}
+
+void readStream(benchmark::State& state, const fs::path& file)
+{
+    for (auto _ : state) {
+        std::string bytes;
+        benchmark::DoNotOptimize(readThroughStream(file, bytes));
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * size(file)));
+}
+
 void read(benchmark::State& state, const fs::path& file)
 {
     for (auto _ : state) {
@@ -152,6 +176,14 @@ void readHistory(benchmark::State& state)
 void readOneDay(benchmark::State& state)
 {
     read(state, files().oneDay);
+}
+void readHistoryStream(benchmark::State& state)
+{
+    readStream(state, files().history);
+}
+void readOneDayStream(benchmark::State& state)
+{
+    readStream(state, files().oneDay);
 }
 void readHistoryLines(benchmark::State& state)
 {
@@ -219,9 +251,11 @@ void importOneDayNewDay(benchmark::State& state)
 } // namespace
 
 BENCHMARK(readHistory)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(readHistoryStream)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(readHistoryLines)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(importHistory)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(readOneDay)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(readOneDayStream)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(readOneDayLines)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(importOneDayNewMarket)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(importOneDayFill)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
@@ -244,6 +278,11 @@ int main(int argc, char** argv)
     ratio("importOneDayFill", "readOneDay");
     ratio("importOneDayNewDay", "readOneDay");
     ratio("readOneDayLines", "readOneDay");
+    // The same against the file stream read, the floor of the first measurements.
+    ratio("importHistory", "readHistoryStream");
+    ratio("importOneDayNewMarket", "readOneDayStream");
+    ratio("importOneDayFill", "readOneDayStream");
+    ratio("importOneDayNewDay", "readOneDayStream");
     std::error_code ec;
     fs::remove_all(f.dir, ec);
     return 0;

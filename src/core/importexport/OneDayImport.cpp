@@ -161,21 +161,36 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     };
     std::vector<Assignment> assignments;
     assignments.reserve(lines.size());
-    char padded[kCodeWidth];
-    for (const OneDayLine& line : lines) {
-        const size_t length = line.symbol.size() + (appendSuffix ? suffix.size() : 0);
-        if (length == 0 || length > size_t(kCodeWidth))
+    // Every symbol as a padded code first, and only then the look-ups: a code
+    // read back at once from the few bytes just written to it would wait for
+    // those writes on every line.
+    struct Padded {
+        char code[kCodeWidth];
+    };
+    std::vector<Padded> padded(lines.size());
+    std::vector<char> usable(lines.size());
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const std::string_view symbol = lines[k].symbol;
+        const size_t length = symbol.size() + (appendSuffix ? suffix.size() : 0);
+        usable[k] = length > 0 && length <= size_t(kCodeWidth);
+        if (!usable[k])
             continue;
-        std::memset(padded, ' ', sizeof padded);
-        std::memcpy(padded, line.symbol.data(), line.symbol.size());
+        char* code = padded[k].code;
+        std::memset(code, ' ', kCodeWidth);
+        std::memcpy(code, symbol.data(), symbol.size());
         if (appendSuffix)
-            std::memcpy(padded + line.symbol.size(), suffix.data(), suffix.size());
-        int pos = positions.find(padded);
+            std::memcpy(code + symbol.size(), suffix.data(), suffix.size());
+    }
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (!usable[k])
+            continue;
+        const OneDayLine& line = lines[k];
+        int pos = positions.find(padded[k].code);
         if (pos < 0) {
             if (anyLineHighlighted)
                 continue;
             pos = before + int(added.size());
-            added.emplace_back(padded, sizeof padded);
+            added.emplace_back(padded[k].code, size_t(kCodeWidth));
             positions.add(pos);
         }
         assignments.push_back({pos, line.price});

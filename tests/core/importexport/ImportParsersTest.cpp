@@ -5,6 +5,7 @@
 #include "SimpleParsers.h"
 
 #include <bit>
+#include <charconv>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -280,6 +281,40 @@ TEST(ImportParsers, PricesReadEightBytesAtATimeAgreeWithOneAtATime)
         const std::string buffer = f + "9.9,x\r\n0000000000";
         const float fast = parseCsvPriceInBuffer(std::string_view(buffer).substr(0, f.size()));
         ASSERT_EQ(std::bit_cast<uint32_t>(fast), std::bit_cast<uint32_t>(parseCsvPrice(f))) << f;
+    }
+}
+
+TEST(ImportParsers, PlainDecimalsRoundAsTheStandardLibraryReadsThem)
+{
+    // Whole numbers up to 2^24 with up to ten decimals, written out and read
+    // back both ways: every small one, the edges, and a spread of the rest.
+    std::vector<uint32_t> mantissas;
+    for (uint32_t d = 0; d < 70000; ++d)
+        mantissas.push_back(d);
+    for (uint32_t d = (1u << 24) - 2000; d <= (1u << 24); ++d)
+        mantissas.push_back(d);
+    uint32_t state = 7;
+    for (int i = 0; i < 100000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        mantissas.push_back(state % ((1u << 24) + 1));
+    }
+    char text[32];
+    for (int decimals = 0; decimals <= 10; ++decimals) {
+        for (uint32_t d : mantissas) {
+            // The digits with the point `decimals` places from the right.
+            std::string digits = std::to_string(d);
+            if (digits.size() <= size_t(decimals))
+                digits.insert(0, size_t(decimals) + 1 - digits.size(), '0');
+            const std::string f = decimals == 0 ? digits
+                                                : digits.substr(0, digits.size() - size_t(decimals)) + "." +
+                                                      digits.substr(digits.size() - size_t(decimals));
+            float expected = 0;
+            std::from_chars(f.data(), f.data() + f.size(), expected);
+            std::snprintf(text, sizeof text, "%s,1\r\n", f.c_str());
+            const std::string_view field(text, f.size());
+            ASSERT_EQ(std::bit_cast<uint32_t>(parseCsvPrice(f)), std::bit_cast<uint32_t>(expected)) << f;
+            ASSERT_EQ(std::bit_cast<uint32_t>(parseCsvPriceInBuffer(field)), std::bit_cast<uint32_t>(expected)) << f;
+        }
     }
 }
 
