@@ -1,6 +1,7 @@
 #include "AppTest.h"
 #include "FormFixture.h"
 #include "app/backtest/BacktestPage.h"
+#include "app/shell/LayoutTable.h"
 #include "app/shell/PageControl.h"
 #include "backtest/BacktestEngine.h"
 #include "backtest/Optimiser.h"
@@ -18,7 +19,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace trendmill;
@@ -90,6 +96,7 @@ class BacktestTest : public QObject {
     void minimumBetWarnings_data();
     void minimumBetWarnings();
     void completeOptimisationShowsTheMap();
+    void memoWrapsAtSpacesOnly();
     void cancelLeavesTheMapUnchanged_data();
     void cancelLeavesTheMapUnchanged();
     void mapGauge();
@@ -232,8 +239,8 @@ void BacktestTest::completeOptimisationShowsTheMap()
     QCOMPARE(map.pixel(25, 3), qRgb(0, 0, 0));
     QCOMPARE(map.pixel(225, 203), qRgb(0, 0, 0));
     const int h = f.PageControl2->pageHeight();
-    QCOMPARE(bt.Memo1->height(), h - 419);
-    QCOMPARE(bt.Image1->y(), h - 419 + 198);
+    QCOMPARE(bt.Memo1->height(), h - 443);
+    QCOMPARE(bt.backtestScroll->y() + bt.Image1->y(), h - 443 + 198);
 
     // The best pair is in the period boxes, the best of every pair tried,
     // white on the map, and reported in full.
@@ -254,11 +261,60 @@ void BacktestTest::completeOptimisationShowsTheMap()
     QVERIFY2(memo.at(1).endsWith(using_), qPrintable(memo.at(1)));
     QVERIFY(memo.contains(QStringLiteral("Total profit: ") + QString::fromStdString(percentText(m.at(a, b)))));
 
+    // At every size the map lies below the memo and clear of every control,
+    // the report keeps a few lines, and a short page scrolls.
+    for (const QSize size :
+         {QSize(kMinimumOuterWidth, kMinimumOuterHeight), QSize(1003, 611), QSize(1400, 1000), QSize(900, 800)}) {
+        f.setOuterSize(size);
+        QApplication::processEvents();
+        QWidget* sheet = bt.Memo1->parentWidget();
+        const QRect mapAt = bt.Image1->geometry();
+        QVERIFY(bt.Memo1->height() >= 88);
+        QVERIFY(sheet->rect().contains(mapAt));
+        for (QWidget* w : sheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w == bt.Image1 || w->isHidden())
+                continue;
+            QVERIFY2(!w->geometry().intersects(mapAt), qPrintable(w->objectName()));
+            QVERIFY2(w->geometry().right() < bt.backtestScroll->viewport()->width(), qPrintable(w->objectName()));
+        }
+        // The controls above stay where they are: a click where Start is reaches Start.
+        QCOMPARE(bt.page->childAt(bt.btnGetResults->geometry().center()), bt.btnGetResults);
+        QVERIFY(bt.backtestScroll->y() >= bt.chkClearResults->geometry().bottom());
+        QCOMPARE(bt.backtestScroll->verticalScrollBar()->isVisibleTo(bt.backtestScroll),
+                 sheet->height() > bt.backtestScroll->height());
+    }
+    QVERIFY(bt.Memo1->parentWidget()->height() > 0);
+
     // A single backtest hides the map and gives the memo its height back.
     bt.chkOptimize->setChecked(false);
     QTest::mouseClick(bt.btnGetResults, Qt::LeftButton);
     QVERIFY(bt.Image1->isHidden());
     QCOMPARE(bt.Memo1->height(), h - 195);
+}
+
+void BacktestTest::memoWrapsAtSpacesOnly()
+{
+    FormFixture fx;
+    TForm1& f = fx.form();
+    BacktestPage& bt = f.page<BacktestPage>();
+    f.PageControl2->setCurrentPage(bt.page);
+    QString line;
+    for (int i = 0; i < 6; ++i)
+        line += QStringLiteral("Bought 11-Dec-26 at 101.25, sold 12-Jan-27 at 99.75 (-1.48%); ");
+    for (const QSize size : {f.outerSize(), QSize(kMinimumOuterWidth, kMinimumOuterHeight)}) {
+        f.setOuterSize(size);
+        bt.Memo1->clear();
+        bt.Memo1->appendPlainText(line);
+        QApplication::processEvents();
+        const QTextLayout* layout = bt.Memo1->document()->firstBlock().layout();
+        QVERIFY(layout->lineCount() > 3);
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine l = layout->lineAt(i);
+            QCOMPARE(line.at(l.textStart() + l.textLength() - 1), QLatin1Char(' '));
+            QVERIFY(l.naturalTextWidth() <= bt.Memo1->viewport()->width());
+        }
+    }
+    QCOMPARE(bt.Memo1->toPlainText(), line);
 }
 
 void BacktestTest::cancelLeavesTheMapUnchanged_data()

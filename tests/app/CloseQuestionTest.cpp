@@ -2,6 +2,7 @@
 #include "FormFixture.h"
 #include "app/portfolio/PortfolioPage.h"
 #include "app/shell/HelpSystem.h"
+#include "app/shell/TransientNote.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -111,6 +112,7 @@ void CloseQuestionTest::saveErrorsAreShownAndNothingIsLost()
 
     QTest::mouseClick(f.btnSave, Qt::LeftButton);
     QCOMPARE(fx.prompts().errors.size(), size_t(1));
+    QVERIFY(f.lblNote->isHidden()); // nothing was saved
     QVERIFY(f.store().slots[size_t(fx.slotOf("BRW"))].modified);
     QVERIFY(f.btnSave->isEnabled());
 

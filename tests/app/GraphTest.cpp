@@ -211,6 +211,19 @@ void GraphTest::tipShowsThePointUnderTheMouse()
     QCOMPARE(g->tipLines()[0], QString::fromStdString(firstDay));
     QCOMPARE(g->tipRect()->top, 124);
     QCOMPARE(g->tipRect()->left, 32);
+    {
+        // The tip is a box with a black border, filled, so that it reads over
+        // the grid lines and the price line.
+        const QImage shown = g->grab().toImage();
+        const TipRect r = *g->tipRect();
+        const QColor fill = g->palette().color(QPalette::ToolTipBase);
+        for (const QPoint corner : {QPoint(r.left, r.top), QPoint(r.left + r.width - 1, r.top + r.height - 1)})
+            QCOMPARE(QColor(shown.pixel(corner)), QColor(Qt::black));
+        int filled = 0;
+        for (int y = r.top + 1; y < r.top + r.height - 1; ++y)
+            filled += QColor(shown.pixel(r.left + 1, y)) == fill;
+        QCOMPARE(filled, r.height - 2);
+    }
 
     // Ctrl adds the averages; near the bottom the tip goes above the pointer,
     // near the right edge it ends at the graph's edge.
@@ -245,8 +258,9 @@ void GraphTest::savesAndCopiesThePicture()
         const char* name;
         const char* format; // what the file decodes as; null: refused
     };
-    for (const Row& r :
-         {Row{"g.jpg", "jpeg"}, Row{"g.bmp", "bmp"}, Row{"g.png", nullptr}, Row{"g.JPG", nullptr}, Row{"g", nullptr}}) {
+    // The extension decides in any letter case.
+    for (const Row& r : {Row{"g.jpg", "jpeg"}, Row{"g.bmp", "bmp"}, Row{"g.png", nullptr}, Row{"h.JPG", "jpeg"},
+                         Row{"h.Jpeg", "jpeg"}, Row{"h.jpeg", "jpeg"}, Row{"h.BMP", "bmp"}, Row{"g", nullptr}}) {
         const QString path = dir + QLatin1Char('/') + QString::fromLatin1(r.name);
         fx.prompts().errors.clear();
         fx.prompts().saveResults.push_back(path.toStdString());

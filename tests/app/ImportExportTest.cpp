@@ -2,6 +2,7 @@
 #include "FormFixture.h"
 #include "app/shell/HelpSystem.h"
 #include "app/shell/PageControl.h"
+#include "app/shell/TransientNote.h"
 #include "app/store/IndicesPage.h"
 #include "common/Text.h"
 #include "platform/posix/FileMark.h"
@@ -165,6 +166,8 @@ void ImportExportTest::historyFileAddsATickedLine()
     QCOMPARE(zed.days, (std::vector<DayDate>{encodeDayDate(10, 12, 2026), encodeDayDate(11, 12, 2026)}));
     QCOMPARE(zed.series, (std::vector<std::vector<float>>{{12.0f, 12.5f}})); // the Close column
     QVERIFY(f.btnSave->isEnabled());
+    QVERIFY(f.lblNote->isVisible());
+    QCOMPARE(f.lblNote->text(), QStringLiteral("Imported 1 file; changed, not yet saved: ZED"));
 
     // The highlighted line stays highlighted through the rebuilt list.
     QCOMPARE(ix.lstMarkets->selectedItems(), QList<QListWidgetItem*>{itemOf(f, "CAL")});
@@ -264,6 +267,9 @@ void ImportExportTest::exportWritesTheChosenFiles()
         return;
     }
     QVERIFY(fx.prompts().errors.empty());
+    QVERIFY(f.lblNote->isVisible());
+    QVERIFY(f.lblNote->text().startsWith(
+        QStringLiteral("Exported %1 to %2").arg(code, QString::fromStdString(target.parent_path().string()))));
 
     const MarketSlot& market = f.store().slots[size_t(fx.slotOf(c.c_str()))];
     const std::string lastDay = formatDayDate(market.days.back()) + ",";

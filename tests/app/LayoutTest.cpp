@@ -7,7 +7,9 @@
 #include "app/screening/TTabListBox.h"
 #include "app/shell/LayoutBuilder.h"
 #include "app/shell/LayoutTable.h"
+#include "app/shell/ListBox.h"
 #include "app/shell/PageControl.h"
+#include "app/shell/ResizeRules.h"
 #include "app/store/IndicesPage.h"
 
 #include <QAbstractButton>
@@ -17,6 +19,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
@@ -68,6 +71,7 @@ class LayoutTest : public QObject {
     void minimumSizeGraphWidth();
     void resizeRules();
     void nothingOverlapsOrLeavesTheWindow();
+    void listBoxesShowWholeRows();
     void captionsFit();
 };
 
@@ -139,8 +143,12 @@ void LayoutTest::resizeRules()
     // The result map shortens the memo and sits below it.
     f.page<BacktestPage>().Image1->show();
     f.FormResize();
-    QCOMPARE(f.page<BacktestPage>().Memo1->height(), h - 419);
-    QCOMPARE(f.page<BacktestPage>().Image1->y(), h - 419 + 198);
+    const BacktestPageLayout b = backtestPageLayout(h, true);
+    QCOMPARE(f.page<BacktestPage>().Memo1->height(), b.memoHeight);
+    // (The map lies on the scrolled sheet below the controls.)
+    QCOMPARE(f.page<BacktestPage>().backtestScroll->y() + f.page<BacktestPage>().Image1->y(), b.memoHeight + 198);
+    QVERIFY(b.memoHeight >= 88 && b.contentHeight >= h && b.contentHeight >= b.resultMapTop + 241);
+    QCOMPARE(std::max(88, h - 443), b.memoHeight);
 }
 
 void LayoutTest::nothingOverlapsOrLeavesTheWindow()
@@ -152,6 +160,32 @@ void LayoutTest::nothingOverlapsOrLeavesTheWindow()
     QCOMPARE(layoutFaults(f), QString());
     f.setOuterSize(QSize(1600, 1000));
     QCOMPARE(layoutFaults(f), QString());
+}
+
+void LayoutTest::listBoxesShowWholeRows()
+{
+    FormFixture fx;
+    TForm1& f = fx.form();
+    const QList<ListBox*> lists = f.findChildren<ListBox*>();
+    QVERIFY(lists.size() >= 10);
+    for (const QSize size :
+         {f.outerSize(), QSize(kMinimumOuterWidth, kMinimumOuterHeight), QSize(1400, 900), QSize(1003, 611)}) {
+        f.setOuterSize(size);
+        for (int page = 0; page < f.PageControl2->count(); ++page) {
+            f.PageControl2->setCurrentIndex(page);
+            QApplication::processEvents();
+            for (ListBox* list : lists) {
+                if (!list->isVisible())
+                    continue;
+                // Whole rows fill the list's view; the box keeps the size of the layout rules.
+                const int row = list->rowHeight();
+                QVERIFY2(list->viewport()->height() % row == 0 && list->visibleRows() >= 1,
+                         qPrintable(list->objectName()));
+                QVERIFY(list->height() - 2 * list->frameWidth() - list->viewport()->height() < row);
+            }
+        }
+    }
+    QCOMPARE(f.lstAllShares->height(), 611 - 150);
 }
 
 void LayoutTest::captionsFit()

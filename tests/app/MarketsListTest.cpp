@@ -1,6 +1,7 @@
 #include "AppTest.h"
 #include "FormFixture.h"
 #include "app/shell/PageControl.h"
+#include "app/shell/TransientNote.h"
 #include "app/store/IndicesPage.h"
 #include "platform/posix/FileMark.h"
 
@@ -166,6 +167,7 @@ void MarketsListTest::clearAsksAndEmptiesTheMarket()
     QCOMPARE(q.text, std::string("Are you sure you want to clear all data from the ALD market?"));
     QVERIFY(q.buttons == Buttons::YesNo);
     QVERIFY(q.pos && q.pos->x == 10 && q.pos->y == 150);
+    QVERIFY(q.defaultNo); // Enter keeps the files
 
     const bool yes = Answer(answer) == Answer::Yes;
     QCOMPARE(std::filesystem::exists(fx.dataDir() / "ALD.mkt"), !yes);
@@ -182,13 +184,18 @@ void MarketsListTest::undoStepsBackAGeneration()
     fx.markModified("BRW");
     QTest::mouseClick(f.btnSave, Qt::LeftButton); // BRW.bak now holds the first generation
     QVERIFY(!f.btnSave->isEnabled());
+    // A short note says what was saved.
+    QVERIFY(f.lblNote->isVisible());
+    QCOMPARE(f.lblNote->text(), QStringLiteral("Saved BRW"));
 
     QTest::mouseClick(f.btnUndo, Qt::LeftButton);
     QVERIFY(f.store().slots[size_t(fx.slotOf("BRW"))].modified);
     QVERIFY(f.btnSave->isEnabled());
-    // Markets without a backup are named.
-    QCOMPARE(fx.prompts().errors.size(), size_t(1));
-    QVERIFY(fx.prompts().errors[0].find("ALD, CAL") != std::string::npos);
+    // Markets without a backup are named, as having no earlier version (not as damaged).
+    QVERIFY(fx.prompts().errors.empty());
+    QCOMPARE(fx.prompts().messages.size(), size_t(1));
+    QCOMPARE(fx.prompts().messages[0],
+             std::string("There is no earlier saved version of the following indices yet: ALD, CAL"));
 
     QTest::mouseClick(f.btnUndo, Qt::LeftButton);
     QVERIFY(!f.store().slots[size_t(fx.slotOf("BRW"))].modified);

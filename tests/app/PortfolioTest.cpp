@@ -390,6 +390,7 @@ void PortfolioTest::newRenameAndDelete()
     QCOMPARE(w.fx.prompts().questions.back().text,
              std::string("Are you sure you want to delete the portfolio 'Capital'?"));
     QCOMPARE(w.fx.prompts().questions.back().pos->x, 10);
+    QVERIFY(w.fx.prompts().questions.back().defaultNo); // Enter keeps the portfolio
     QVERIFY(!fs::exists(data / "Capital.dat") && !fs::exists(data / "Capital.bak"));
     QCOMPARE(w.entries(), (QStringList{"Income", "Pension", "[Add new portfolio]"}));
     QCOMPARE(p.lstPortfolio->currentText(), QStringLiteral("Income"));

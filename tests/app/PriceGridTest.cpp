@@ -7,6 +7,7 @@
 #include "app/screening/HighLowPage.h"
 #include "app/screening/MoversPage.h"
 #include "app/screening/TTabListBox.h"
+#include "app/shell/LayoutTable.h"
 #include "app/shell/PageControl.h"
 #include "app/store/DelistedPage.h"
 #include "screening/Selection.h"
@@ -74,6 +75,7 @@ class PriceGridTest : public QObject {
     void deleteKeepsACarriedForwardShare();
     void combineFillsGapsFromTheLatestDayBackwards();
     void scrollingFillsTheColumnsInView();
+    void wholeColumnsAtEverySize();
     void shortDatesWithTwoDigitYears();
 };
 
@@ -331,6 +333,31 @@ void PriceGridTest::scrollingFillsTheColumnsInView()
     QCOMPARE(grid->item(0, 0)->text().toStdString(), priceGridDateText(f.store(), share, 0));
     QCOMPARE(grid->item(1, 0)->text().toStdString(), priceGridPriceText(f.store(), share, 0));
     QVERIFY(filled() <= 2 * inView + 1);
+}
+
+void PriceGridTest::wholeColumnsAtEverySize()
+{
+    FormFixture fx;
+    TForm1& f = fx.form();
+    QTableWidget* grid = f.grdPrice;
+    const int columns = grid->columnCount();
+    QVERIFY(columns > 100);
+    for (const QSize size :
+         {f.outerSize(), QSize(kMinimumOuterWidth, kMinimumOuterHeight), QSize(1400, 900), QSize(1017, 613)}) {
+        f.setOuterSize(size);
+        QApplication::processEvents();
+        const int view = grid->viewport()->width();
+        // At the latest day: the columns in view start at the grid's left
+        // edge and end at its right edge, none cut.
+        const int first = grid->columnAt(0);
+        QCOMPARE(grid->columnViewportPosition(first), 0);
+        QCOMPARE(grid->columnViewportPosition(columns - 1) + grid->columnWidth(columns - 1), view);
+        QVERIFY(grid->columnWidth(first) >= grid->fontMetrics().horizontalAdvance(QStringLiteral("22-Dec-22")));
+        // Scrolled back a day, the first column in view is whole too.
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->value() - 1);
+        QCOMPARE(grid->columnViewportPosition(grid->columnAt(0)), 0);
+        f.populatePriceGrid();
+    }
 }
 
 void PriceGridTest::shortDatesWithTwoDigitYears()

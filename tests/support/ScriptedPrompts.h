@@ -15,6 +15,7 @@ class ScriptedPrompts : public Prompts {
         std::string text;
         Buttons buttons;
         std::optional<ScreenPos> pos;
+        bool defaultNo = false; // asked as a destructive question: No is the default button
     };
     // A file dialog that was shown.
     struct FileDialog {
@@ -44,6 +45,17 @@ class ScriptedPrompts : public Prompts {
     Answer confirm(const std::string& text, Buttons buttons, BoxIcon, std::optional<ScreenPos> pos) override
     {
         questions.push_back({text, buttons, pos});
+        return nextAnswer();
+    }
+
+    Answer confirmDestructive(const std::string& text, Buttons buttons, BoxIcon, std::optional<ScreenPos> pos) override
+    {
+        questions.push_back({text, buttons, pos, true});
+        return nextAnswer();
+    }
+
+    Answer nextAnswer()
+    {
         if (answers.empty())
             return defaultAnswer;
         Answer a = answers.front();

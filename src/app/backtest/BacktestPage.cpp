@@ -1,6 +1,7 @@
 #include "app/backtest/BacktestPage.h"
 
 #include "app/backtest/ResultMapPicture.h"
+#include "app/backtest/SpaceWrapLayout.h"
 #include "app/shell/ClickGate.h"
 #include "app/shell/GuiExecutor.h"
 #include "app/shell/LayoutBuilder.h"
@@ -27,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -70,6 +73,35 @@ BacktestPage::BacktestPage(WindowState& state, ClickGate& gate, const Controls& 
     c.bind(Memo1, "Memo1");
     c.bind(Image1, "Image1");
     c.bind(lblContourTip, "lblContourTip");
+
+    // The memo and the map lie on a sheet in a scroll area below the
+    // controls: when the page is too short for the memo and the map, that
+    // part scrolls; the controls above it stay in place, and nothing is ever
+    // drawn over anything else.
+    m_sheetTop = Memo1->y();
+    backtestScroll = new QScrollArea(page);
+    backtestScroll->setObjectName(QStringLiteral("backtestScroll"));
+    backtestScroll->setFrameShape(QFrame::NoFrame);
+    backtestScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    backtestScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    backtestScroll->setWidgetResizable(false);
+    backtestScroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the memo on it
+    backtestScroll->viewport()->setAutoFillBackground(false);
+    m_sheet = new QWidget;
+    m_sheet->setObjectName(QStringLiteral("backtestSheet"));
+    m_sheet->setAutoFillBackground(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{Memo1, Image1, lblContourTip}) {
+        const bool hidden = w->isHidden();
+        const QPoint at = w->pos() - QPoint(0, m_sheetTop);
+        w->setParent(m_sheet);
+        w->move(at);
+        w->setHidden(hidden);
+    }
+    backtestScroll->setWidget(m_sheet);
+    page->installEventFilter(this);
+
+    // The report wraps at spaces only: dates and numbers stay whole.
+    SpaceWrapLayout::install(Memo1);
 
     Image1->hide();
     Image1->installEventFilter(this);
@@ -145,9 +177,25 @@ void BacktestPage::pageShown()
 
 void BacktestPage::layoutPage(const ResizeLayout& r)
 {
-    Memo1->resize(Memo1->width(), std::max(0, r.memoHeight));
+    m_layout = {r.memoHeight, r.resultMapTop, r.backtestHeight};
+    fitSheet();
+}
+
+void BacktestPage::fitSheet()
+{
+    const QRect area(0, m_sheetTop, page->width(), std::max(0, page->height() - m_sheetTop));
+    backtestScroll->setGeometry(area);
+    const int height = std::max(area.height(), m_layout.contentHeight - m_sheetTop);
+    // While it scrolls, the scroll bar takes its width from the sheet (the
+    // map's right margin, blank but for the end of the last label).
+    const bool scrolls = height > area.height();
+    const int width =
+        std::max(0, area.width() - (scrolls ? backtestScroll->verticalScrollBar()->sizeHint().width() : 0));
+    m_sheet->resize(width, height);
+    Memo1->setGeometry(Memo1->x(), 0, std::max(0, width - 2 * Memo1->x()), std::max(0, m_layout.memoHeight));
     if (resultMapShown())
-        Image1->move(Image1->x(), r.resultMapTop);
+        Image1->setGeometry(Image1->x(), m_layout.resultMapTop - m_sheetTop, std::min(kResultMapSize, width),
+                            kResultMapSize);
 }
 
 void BacktestPage::setStartEnabled()
@@ -393,6 +441,8 @@ void BacktestPage::updateGauge(int x, int y)
 
 bool BacktestPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == page && event->type() == QEvent::Resize)
+        fitSheet();
     if (watched == Image1) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

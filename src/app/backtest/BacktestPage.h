@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/Page.h"
+#include "app/shell/ResizeRules.h"
 #include "charting/Averaging.h"
 
 #include <memory>
@@ -13,6 +14,7 @@ class QLineEdit;
 class QMouseEvent;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QRadioButton;
 class QSpinBox;
 class QWidget;
@@ -63,6 +65,9 @@ class BacktestPage : public Page {
     QPlainTextEdit* Memo1 = nullptr;
     QLabel* Image1 = nullptr;        // the result map
     QLabel* lblContourTip = nullptr; // the map's tip
+    // The memo and the map lie on a sheet that scrolls when the page is too
+    // short for them.
+    QScrollArea* backtestScroll = nullptr;
 
     // The page.
     QWidget* widget() const override { return page; }
@@ -127,6 +132,8 @@ class BacktestPage : public Page {
     void imagePress(QMouseEvent* event);
     void imageMove(QMouseEvent* event);
     void imageRelease();
+    // Sizes the scrolled sheet, the memo and the map to the page.
+    void fitSheet();
 
     bool m_running = false; // an optimisation runs and has not been cancelled
     std::unique_ptr<ResultMatrix> m_matrix;
@@ -136,6 +143,9 @@ class BacktestPage : public Page {
     std::unique_ptr<GraphModel> m_runGraph;
     std::string m_runShareName;
     bool m_gaugeHeld = false;
+    QWidget* m_sheet = nullptr;
+    int m_sheetTop = 0; // the memo's top on the page
+    BacktestPageLayout m_layout{};
 };
 
 } // namespace trendmill

@@ -1,22 +1,25 @@
 #include "app/backtest/ResultMapPicture.h"
 
+#include "app/shell/AppFont.h"
 #include "backtest/ResultMap.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace trendmill {
 
 namespace {
 
-// A small serif face: 7 points on the 96 dots per inch the layout was drawn for.
-QFont mapFont()
-{
-    QFont f(QStringLiteral("Liberation Serif"));
-    f.setStyleHint(QFont::Serif);
-    f.setPixelSize(9);
-    return f;
-}
+// The numbers on the axes end left of the value axis's ticks and are centred
+// under the time axis's ticks, inside the frame's right margin. The last
+// column the map keeps clear of the page's scroll bar.
+constexpr int kValueLabelsRight = 19;
+constexpr int kTimeLabelsTop = 208;
+constexpr int kVisibleRight = 227;
+constexpr int kAxisNamesTop = 223;
 
 } // namespace
 
@@ -34,12 +37,31 @@ QImage resultMapPicture(const ResultMatrix& matrix, const OptimiserOutcome& outc
         }
     }
 
+    // The window's font; the axes are named after the two periods they set.
+    // The numbers 9 pixels high, so that three digits fit between two ticks.
     QPainter p(&img);
-    p.setFont(mapFont());
+    QFont font = windowFont();
+    font.setPixelSize(9);
+    const QFontMetrics fm(font);
+    p.setFont(font);
     p.setPen(Qt::black);
-    for (const MapLabel& l : resultMapLabels())
-        p.drawText(QRect(l.x, l.y, 40, 16), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                   QString::fromStdString(l.text));
+    auto draw = [&](int left, int top, const QString& text) {
+        p.drawText(QRect(left, top, fm.horizontalAdvance(text) + 1, fm.height()),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    };
+    for (const MapLabel& l : resultMapLabels()) {
+        const QString text = QString::fromStdString(l.text);
+        const int w = fm.horizontalAdvance(text);
+        if (l.y == kTimeLabelsTop)
+            draw(std::clamp(l.x + 5 - w / 2, 0, kVisibleRight - w), l.y, text);
+        else
+            draw(kValueLabelsRight - w, std::max(0, l.y + 5 - fm.height() / 2), text);
+    }
+    p.setFont(windowFont());
+    const QFontMetrics names(windowFont());
+    draw(2, kAxisNamesTop, QStringLiteral("\u2191 Average 1"));
+    const QString across = QStringLiteral("Average 2 \u2192");
+    draw(kVisibleRight - names.horizontalAdvance(across), kAxisNamesTop, across);
     return img;
 }
 

@@ -36,7 +36,14 @@ void GraphView::connectHandlers()
     connect(m_scroll, &QScrollBar::valueChanged, this, &GraphView::graphScrollChange);
     m_gate->connectCheck(m_showGrid, this, [this] { chkShowGridClick(); });
 
-    // The popup menu of the graph (menu items do not pass the click gate).
+    // The popup menu of the graph (menu items do not pass the click gate). Its
+    // shortcuts work while the graph has the focus.
+    if (m_popup) {
+        for (QAction* a : m_popup->actions()) {
+            a->setShortcutContext(Qt::WidgetShortcut);
+            addAction(a);
+        }
+    }
     connectAction(m_popup, "Printgraph1", this, &GraphView::Printgraph1Click);
     connectAction(m_popup, "Savegraphtofile1", this, &GraphView::Savegraphtofile1Click);
     connectAction(m_popup, "Copygraphtoclipboard1", this, &GraphView::Copygraphtoclipboard1Click);

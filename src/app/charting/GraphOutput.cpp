@@ -4,6 +4,7 @@
 #include "app/charting/JpegImage.h"
 #include "app/shell/Locale.h"
 #include "app/shell/WindowState.h"
+#include "charting/GraphImageFile.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -36,7 +37,9 @@ QImage GraphView::graphToBitmap()
 {
     QImage image(size(), QImage::Format_RGB32);
     image.fill(Qt::white);
+    m_rendering = true;
     render(&image);
+    m_rendering = false;
     return image;
 }
 
@@ -70,6 +73,8 @@ bool GraphView::printGraph(QPrinter& printer)
 
 void GraphView::Printgraph1Click()
 {
+    if (!outputAvailable())
+        return;
     QPrinter printer(QPrinter::HighResolution);
     if (!m_dialogs->print(printer, window()))
         return;
@@ -83,7 +88,7 @@ void GraphView::Printgraph1Click()
 
 void GraphView::Savegraphtofile1Click()
 {
-    if (!m_state)
+    if (!outputAvailable())
         return;
     QString proposed = shareName();
     proposed.replace(QLatin1Char(' '), QLatin1Char('_'));
@@ -95,16 +100,17 @@ void GraphView::Savegraphtofile1Click()
     const QImage bitmap = graphToBitmap();
     const QString path = QString::fromStdString(*chosen);
 
-    // The extension as typed decides; the dialog's filter plays no part.
+    // The extension decides, in any letter case; the dialog's filter plays no part.
     QByteArray bytes;
     QString error;
-    if (path.endsWith(QLatin1String(".bmp"))) {
+    const GraphImageFormat format = graphImageFormatOf(*chosen);
+    if (format == GraphImageFormat::Bitmap) {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "bmp");
         if (!writer.write(bitmap))
             error = writer.errorString();
-    } else if (path.endsWith(QLatin1String(".jpg"))) {
+    } else if (format == GraphImageFormat::Jpeg) {
         encodeJpeg(bitmap, bytes, error);
     } else {
         m_state->prompts().showError("Could not save graph. Please use an extension of either bmp or jpg.");
@@ -118,13 +124,15 @@ void GraphView::Savegraphtofile1Click()
 
 void GraphView::Copygraphtoclipboard1Click()
 {
+    if (!outputAvailable())
+        return;
     QCoreApplication::processEvents();
     QGuiApplication::clipboard()->setImage(graphToBitmap());
 }
 
 void GraphView::Nextdaycrossoverprice1Click()
 {
-    if (m_state)
+    if (outputAvailable())
         m_state->prompts().showMessage(model().crossoverText(localeDecimalSeparator()));
 }
 

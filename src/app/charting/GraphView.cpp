@@ -8,7 +8,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -25,6 +27,9 @@ GraphView::GraphView(QWidget* parent) : QWidget(parent), m_dialogs(std::make_uni
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The popup menu opens from the mouse handler, after the click gate.
     setContextMenuPolicy(Qt::PreventContextMenu);
+    // A click or Tab gives the graph the focus, and with it the shortcuts of
+    // its popup menu and the keys that scroll it.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 GraphView::~GraphView() = default;
@@ -159,23 +164,84 @@ GraphStyle GraphView::style() const
     return s;
 }
 
+bool GraphView::outputAvailable() const
+{
+    // What the popup menu offers needs a share of the all-shares list.
+    return shareSelected() && m_allShares && !m_allShares->selectedItems().isEmpty();
+}
+
 void GraphView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     paintGraphBox(p, model(), size(), style());
+    if (hasFocus() && !m_rendering) {
+        // The focus, inside the edge lines; never part of a saved picture.
+        p.setPen(QPen(Qt::darkGray, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
     if (!m_tip)
         return;
-    // The tip: each line centred in the tip's width on the graph's background.
+    // The tip: a small box with a border, so that it reads over the lines and
+    // the grid; each line centred in the tip's width.
     const QFontMetrics fm(font());
     const TipRect& r = m_tip->rect;
+    p.setPen(Qt::black);
+    p.setBrush(palette().color(QPalette::ToolTipBase));
+    p.drawRect(r.left, r.top, r.width - 1, r.height - 1);
+    p.setPen(palette().color(QPalette::ToolTipText));
     for (int i = 0; i < m_tip->lines.size(); ++i) {
         const QString& line = m_tip->lines[i];
         const int w = fm.horizontalAdvance(line);
-        const QRect cell(r.left + (r.width - w) / 2, r.top + 13 * i, w, fm.height());
-        p.fillRect(cell, Qt::white);
-        p.setPen(Qt::black);
-        p.drawText(cell.left(), cell.top() + fm.ascent(), line);
+        p.drawText(r.left + (r.width - w) / 2, r.top + 1 + 13 * i + fm.ascent(), line);
     }
+}
+
+void GraphView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void GraphView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void GraphView::keyPressEvent(QKeyEvent* event)
+{
+    // The menu key opens the popup menu; the arrows, Page Up and Down, Home
+    // and End scroll the graph as its scroll bar does.
+    if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        showGraphPopup(mapToGlobal(QPoint(width() / 2, height() / 2)));
+        return;
+    }
+    if (m_scroll && m_scroll->isVisible() && event->modifiers() == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Left:
+            m_scroll->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            return;
+        case Qt::Key_Right:
+            m_scroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            return;
+        case Qt::Key_PageUp:
+            m_scroll->triggerAction(QAbstractSlider::SliderPageStepSub);
+            return;
+        case Qt::Key_PageDown:
+            m_scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            return;
+        case Qt::Key_Home:
+            m_scroll->triggerAction(QAbstractSlider::SliderToMinimum);
+            return;
+        case Qt::Key_End:
+            m_scroll->triggerAction(QAbstractSlider::SliderToMaximum);
+            return;
+        default:
+            break;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void GraphView::showGraphTip(int x, int y, bool ctrl)
@@ -210,6 +276,7 @@ void GraphView::mousePressEvent(QMouseEvent* event)
 {
     if (m_gate && m_gate->hintDown2(160))
         return;
+    setFocus(Qt::MouseFocusReason);
     if (event->button() == Qt::LeftButton) {
         m_tipMode = true;
         hideGraphTip();
@@ -238,7 +305,7 @@ void GraphView::mouseReleaseEvent(QMouseEvent*)
 void GraphView::showGraphPopup(const QPoint& globalPos)
 {
     // Only while a share of the all-shares list is selected.
-    if (!m_popup || !m_allShares || m_allShares->selectedItems().isEmpty())
+    if (!m_popup || !outputAvailable())
         return;
     m_popup->popup(globalPos);
 }

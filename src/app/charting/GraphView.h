@@ -91,6 +91,9 @@ class GraphView : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -102,6 +105,8 @@ class GraphView : public QWidget {
     };
 
     bool shareSelected() const;
+    // The popup menu's commands may run: a share of the all-shares list is selected.
+    bool outputAvailable() const;
     void loadCurrentShare();
     // The state's news.
     void currentShareChanged();
@@ -128,6 +133,7 @@ class GraphView : public QWidget {
     QMenu* m_colourMenu = nullptr;
     std::unique_ptr<GraphDialogs> m_dialogs;
     bool m_tipMode = false;
+    bool m_rendering = false; // painting into a picture: no focus frame
     std::optional<Tip> m_tip;
     QPointer<QLabel> m_colourTarget;
     QAction* m_crossoverAction = nullptr;

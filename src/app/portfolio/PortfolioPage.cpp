@@ -309,8 +309,8 @@ void PortfolioPage::deletePortfolio()
         return;
     // The portfolio the question names is the one deleted.
     const std::string name = entryText(index);
-    if (m_state.prompts().confirm("Are you sure you want to delete the portfolio '" + name + "'?", Buttons::YesNo,
-                                  BoxIcon::Question, ScreenPos{10, 150}) != Answer::Yes)
+    if (m_state.prompts().confirmDestructive("Are you sure you want to delete the portfolio '" + name + "'?",
+                                             Buttons::YesNo, BoxIcon::Question, ScreenPos{10, 150}) != Answer::Yes)
         return;
     if (pf::isPortfolioFileName(name))
         pf::deletePortfolioFiles(m_state.dataDir(), name);

@@ -50,10 +50,9 @@ class TabDelegate : public QStyledItemDelegate {
 
 } // namespace
 
-TTabListBox::TTabListBox(QWidget* parent) : QListWidget(parent)
+TTabListBox::TTabListBox(QWidget* parent) : ListBox(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setUniformItemSizes(true);
     setItemDelegate(new TabDelegate(this));
 }
 

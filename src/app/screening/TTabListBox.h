@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QListWidget>
+#include "app/shell/ListBox.h"
 
 namespace trendmill {
 
 // A list box that expands a tab character in its items to a fixed tab stop,
 // given in dialog units (a quarter of the font's average character width).
 // The movers lists use it for "name<tab>change%" items. It does not sort.
-class TTabListBox : public QListWidget {
+class TTabListBox : public ListBox {
     Q_OBJECT
   public:
     explicit TTabListBox(QWidget* parent = nullptr);

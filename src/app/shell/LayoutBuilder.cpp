@@ -2,6 +2,7 @@
 
 #include "app/charting/GraphView.h"
 #include "app/screening/TTabListBox.h"
+#include "app/shell/ListBox.h"
 #include "app/shell/PageControl.h"
 
 #include <QAbstractItemView>
@@ -38,9 +39,8 @@ QStringList itemsOf(const char* caption)
 
 QListWidget* makeList(QWidget* parent, QAbstractItemView::SelectionMode mode)
 {
-    auto* list = new QListWidget(parent);
+    auto* list = new ListBox(parent);
     list->setSelectionMode(mode);
-    list->setUniformItemSizes(true);
     return list;
 }
 
@@ -208,6 +208,38 @@ Controls buildLayout(QWidget* client, QWidget* menuParent)
         controls.addAction(a);
     }
     return controls;
+}
+
+QList<QWidget*> keyboardOrder(const Controls& controls)
+{
+    QList<QWidget*> commands, pageControl, pageControls, rest;
+    for (const ControlSpec& s : layoutTable()) {
+        QWidget* w = controls.widget(QString::fromLatin1(s.name));
+        if (!w)
+            continue;
+        switch (s.kind) {
+        case ControlKind::Page:
+        case ControlKind::Label:
+        case ControlKind::Image:
+            continue;
+        case ControlKind::PageControl:
+            pageControl.push_back(w);
+            continue;
+        default:
+            break;
+        }
+        if (s.parent[0] != '\0')
+            pageControls.push_back(w);
+        else if (s.kind == ControlKind::Button || s.kind == ControlKind::ToggleButton)
+            commands.push_back(w);
+        else
+            rest.push_back(w);
+    }
+    QList<QWidget*> order;
+    for (QWidget* w : commands + pageControl + pageControls + rest)
+        if (w->focusPolicy() != Qt::NoFocus)
+            order.push_back(w);
+    return order;
 }
 
 int helpContextOf(const QWidget* w)

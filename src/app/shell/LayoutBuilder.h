@@ -3,6 +3,7 @@
 #include "app/shell/LayoutTable.h"
 
 #include <QHash>
+#include <QList>
 #include <QMenu>
 #include <QString>
 #include <QWidget>
@@ -54,6 +55,13 @@ inline constexpr const char* kGatedProperty = "clickGate";
 // with its name, caption, hint, bounds and help context, and the popup menus
 // of the menu table with `menuParent` as their parent.
 Controls buildLayout(QWidget* client, QWidget* menuParent);
+
+// The order in which Tab visits the controls: the command buttons along the
+// top, the page control's tabs and the controls of its pages, then the search
+// box and the shares list, the price grid, the graph and the controls below
+// it. Within each part the order of the layout table (reading order). Only
+// the controls that take the focus.
+QList<QWidget*> keyboardOrder(const Controls& controls);
 
 // The help context of a widget as the layout gave it, or -1.
 int helpContextOf(const QWidget* w);

@@ -6,6 +6,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace trendmill {
 
 namespace {
@@ -84,17 +86,48 @@ void QtPrompts::showMessage(const std::string& text)
     box.exec();
 }
 
+QPoint placeOverWindow(const QRect& window, QSize box, QPoint wanted)
+{
+    // The box keeps the place asked for as long as it lies over the window;
+    // otherwise it moves to the nearest place that does.
+    const int x = std::clamp(wanted.x(), window.left(), std::max(window.left(), window.right() + 1 - box.width()));
+    const int y = std::clamp(wanted.y(), window.top(), std::max(window.top(), window.bottom() + 1 - box.height()));
+    return {x, y};
+}
+
 Answer QtPrompts::confirm(const std::string& text, Buttons buttons, BoxIcon icon, std::optional<ScreenPos> pos)
+{
+    return ask(text, buttons, icon, pos, QMessageBox::Yes);
+}
+
+Answer QtPrompts::confirmDestructive(const std::string& text, Buttons buttons, BoxIcon icon,
+                                     std::optional<ScreenPos> pos)
+{
+    return ask(text, buttons, icon, pos, QMessageBox::No);
+}
+
+Answer QtPrompts::ask(const std::string& text, Buttons buttons, BoxIcon icon, std::optional<ScreenPos> pos,
+                      QMessageBox::StandardButton defaultButton)
 {
     const NormalCursor pointer;
     QMessageBox::StandardButtons set = QMessageBox::Yes | QMessageBox::No;
     if (buttons == Buttons::YesNoCancel)
         set |= QMessageBox::Cancel;
     QMessageBox box(iconOf(icon), kTitle, q(text), set, m_parent);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(defaultButton);
     box.setEscapeButton(buttons == Buttons::YesNoCancel ? QMessageBox::Cancel : QMessageBox::No);
-    if (pos)
-        box.move(pos->x, pos->y);
+    if (pos) {
+        // A box given a place opens there, over the main window.
+        box.adjustSize();
+        QPoint at(pos->x, pos->y);
+        if (m_parent && m_parent->window()->isVisible()) {
+            // The box's own frame is not known before it is shown: the window's stands in for it.
+            const QWidget* window = m_parent->window();
+            const QSize frame = window->frameGeometry().size() - window->size();
+            at = placeOverWindow(window->frameGeometry(), box.size() + frame, at);
+        }
+        box.move(at);
+    }
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;

@@ -2,7 +2,10 @@
 
 #include "common/Prompts.h"
 
+#include <QMessageBox>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -10,7 +13,9 @@ namespace trendmill {
 
 // The prompts of the running program: Qt message boxes, input boxes and file
 // dialogs over the main window. Boxes carry the program's title; a box given a
-// screen position opens with its top-left corner there.
+// screen position opens with its top-left corner there when that lies over
+// the main window, and otherwise at the nearest place over it. A question
+// whose Yes destroys data has No as its default button.
 //
 // File dialogs open in the folder of the previous file dialog, the first one
 // in the start folder (the data folder); a save dialog asks before replacing
@@ -25,6 +30,8 @@ class QtPrompts : public Prompts {
     void showError(const std::string& text) override;
     void showMessage(const std::string& text) override;
     Answer confirm(const std::string& text, Buttons buttons, BoxIcon icon, std::optional<ScreenPos> pos) override;
+    Answer confirmDestructive(const std::string& text, Buttons buttons, BoxIcon icon,
+                              std::optional<ScreenPos> pos) override;
     std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
                                         const std::string& defaultText) override;
     std::vector<std::string> openFiles(const std::string& caption, const std::string& filter, bool multiple) override;
@@ -32,8 +39,15 @@ class QtPrompts : public Prompts {
                                         const std::string& suggestedName) override;
 
   private:
+    Answer ask(const std::string& text, Buttons buttons, BoxIcon icon, std::optional<ScreenPos> pos,
+               QMessageBox::StandardButton defaultButton);
+
     QPointer<QWidget> m_parent;
     QString m_folder;
 };
+
+// Where a box of `box` size asked for at `wanted` goes so that it lies over
+// `window` (as far as it fits).
+QPoint placeOverWindow(const QRect& window, QSize box, QPoint wanted);
 
 } // namespace trendmill

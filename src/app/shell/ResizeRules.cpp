@@ -1,5 +1,7 @@
 #include "app/shell/ResizeRules.h"
 
+#include <algorithm>
+
 namespace trendmill {
 
 ResizeLayout computeResizeLayout(const ResizeInput& in)
@@ -48,14 +50,32 @@ ResizeLayout computeResizeLayout(const ResizeInput& in)
     r.totalTop = r.portfolioGridHeight + 40;
     r.portfolioButtonsTop = r.totalTop + 25;
     r.nearListsHeight = h - 60;
-    if (in.resultMapShown) {
-        r.memoHeight = h - 419;
-        r.resultMapTop = r.memoHeight + 198;
-    } else {
-        r.memoHeight = h - 195;
-        r.resultMapTop = 0;
-    }
+    const BacktestPageLayout backtest = backtestPageLayout(h, in.resultMapShown);
+    r.memoHeight = backtest.memoHeight;
+    r.resultMapTop = backtest.resultMapTop;
+    r.backtestHeight = backtest.contentHeight;
     return r;
+}
+
+BacktestPageLayout backtestPageLayout(int h, bool resultMapShown)
+{
+    // The memo starts at 191, below the controls; the map (241 high) 7 below
+    // the memo; 4 pixels are left free at the bottom of the page.
+    constexpr int kMemoTop = 191;
+    constexpr int kLeastMemoHeight = 88; // five lines of the report
+    constexpr int kMapHeight = 241;
+    constexpr int kBottomMargin = 4;
+    BacktestPageLayout b{};
+    if (resultMapShown) {
+        b.memoHeight = std::max(kLeastMemoHeight, h - kMemoTop - 7 - kMapHeight - kBottomMargin);
+        b.resultMapTop = kMemoTop + b.memoHeight + 7;
+        b.contentHeight = std::max(h, b.resultMapTop + kMapHeight + kBottomMargin);
+    } else {
+        b.memoHeight = std::max(kLeastMemoHeight, h - kMemoTop - kBottomMargin);
+        b.resultMapTop = 0;
+        b.contentHeight = std::max(h, kMemoTop + b.memoHeight + kBottomMargin);
+    }
+    return b;
 }
 
 } // namespace trendmill

@@ -32,7 +32,18 @@ struct ResizeLayout {
     int portfolioGridHeight, totalTop, portfolioButtonsTop;
     int nearListsHeight;
     int memoHeight, resultMapTop; // resultMapTop only while the map is shown
+    int backtestHeight;           // the height of the backtest page's contents (more than h: it scrolls)
 };
+
+// The backtest page below its controls: the memo, and while it is shown the
+// result map below the memo, both inside the page. The memo keeps a few lines
+// at least; when the page is too short for them the page scrolls.
+struct BacktestPageLayout {
+    int memoHeight;
+    int resultMapTop; // only while the map is shown
+    int contentHeight;
+};
+BacktestPageLayout backtestPageLayout(int pageHeight, bool resultMapShown);
 
 // The page control's height for an outer height.
 inline int pageControlHeightFor(int outerHeight)

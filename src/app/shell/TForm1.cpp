@@ -16,17 +16,18 @@
 #include "app/shell/ListBoxes.h"
 #include "app/shell/PageControl.h"
 #include "app/shell/QtPrompts.h"
+#include "app/shell/TransientNote.h"
 #include "app/store/DelistedPage.h"
 #include "app/store/IndicesPage.h"
 #include "app/store/PriceGrid.h"
 #include "settings/SettingsStore.h"
 #include "store/MarketActivation.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,7 +37,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -105,6 +105,15 @@ TForm1::TForm1(TForm1Options options) : QMainWindow(nullptr)
     m_gate->setBacktest([this] { return m_backtest->isBacktestRunning(); }, [this] { m_backtest->cancelBacktest(); });
     // In its wide width the page control lies over the all-shares list.
     PageControl2->raise();
+    lblNote = new TransientNote(m_client);
+    // Tab goes through the window in reading order; in the lists and grids the
+    // arrows move, and Tab goes on to the next control.
+    const QList<QWidget*> order = keyboardOrder(controls);
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+    for (QWidget* w : order)
+        if (auto* view = qobject_cast<QAbstractItemView*>(w))
+            view->setTabKeyNavigation(false);
 
     const QSize frame = frameAllowance();
     setMinimumSize(kMinimumOuterWidth - frame.width(), kMinimumOuterHeight - frame.height());
@@ -178,11 +187,7 @@ void TForm1::FormCreate()
 
     // 2. The help system was made with the window; 3. the movers lists with their page.
 
-    // 4. Price grid columns fit a date, with the cell's text margins on both
-    // sides, the grid line and a little air.
-    const int textMargin = grdPrice->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdPrice) + 1;
-    grdPrice->horizontalHeader()->setDefaultSectionSize(grdPrice->fontMetrics().horizontalAdvance("22-Dec-22") +
-                                                        2 * textMargin + 5);
+    // 4. The price grid sizes its columns to its width (PriceGrid).
 
     // 5. Start values (the pages set their own when they are made).
     m_state->setPortfolioModified(false);
@@ -243,6 +248,22 @@ void TForm1::connectHandlers()
     connect(m_state.get(), &WindowState::modifiedChanged, this, &TForm1::updateSaveButton);
     connect(m_state.get(), &WindowState::affixPositionChosen, this, &TForm1::affixPositionChange);
     connect(m_state.get(), &WindowState::layoutRequested, this, &TForm1::FormResize);
+    connect(m_state.get(), &WindowState::noteShown, this,
+            [this](const std::string& text) { lblNote->showNote(QString::fromStdString(text)); });
+
+    // Ctrl+Tab and Ctrl+Page Down open the next page, Ctrl+Shift+Tab and
+    // Ctrl+Page Up the one before, wherever the focus is.
+    const std::pair<QKeySequence, int> pageKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& [keys, step] : pageKeys) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { changePageBy(step); });
+    }
 
     // F1 shows the topic of the control that has the focus.
     auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
@@ -261,6 +282,16 @@ void TForm1::centreOnScreen()
     const QSize outer = outerSize();
     move(avail.left() + std::max(0, (avail.width() - outer.width()) / 2),
          avail.top() + std::max(0, (avail.height() - outer.height()) / 2));
+}
+
+void TForm1::changePageBy(int step)
+{
+    // As a click on a tab: it cancels a running optimisation and does nothing else.
+    if (m_gate->hintDown(nullptr))
+        return;
+    const int n = PageControl2->count();
+    if (n > 0)
+        PageControl2->setCurrentIndex((PageControl2->currentIndex() + step + n) % n);
 }
 
 bool TForm1::hintDown(QWidget* control)

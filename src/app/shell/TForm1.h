@@ -43,6 +43,7 @@ class GraphView;
 class HelpSystem;
 class IndicesPage;
 class ListClickWatcher;
+class TransientNote;
 class PageControl;
 class PortfolioPage;
 class PriceGrid;
@@ -157,6 +158,9 @@ class TForm1 : public QMainWindow, public UpdateHost {
     void updateSaveButton();
     // Re-lays the window out for its present size.
     void FormResize();
+    // Opens the page `step` pages after (before, when negative) the open one,
+    // going round at the ends (Ctrl+Tab, Ctrl+Shift+Tab).
+    void changePageBy(int step);
 
     // Commands.
     void btnSaveClick();
@@ -220,6 +224,8 @@ class TForm1 : public QMainWindow, public UpdateHost {
     QMenu* popupEditPrice = nullptr;
     QMenu* ColourMenu = nullptr;
     QMenu* popupPortfolio = nullptr;
+    // The short note at the foot of the window.
+    TransientNote* lblNote = nullptr;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -22,6 +22,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace trendmill {
 
 void TForm1::refreshLists()
@@ -163,7 +165,22 @@ std::vector<std::string> TForm1::saveAll()
 
 void TForm1::btnSaveClick()
 {
+    const std::vector<std::string> modified = m_state->store().modifiedMarketNames();
+    const bool portfolioModified = m_state->portfolioModified();
+    const std::string portfolio = m_portfolio->portfolioName().toStdString();
     const std::vector<std::string> errors = saveAll();
+
+    // A note of what was written: the markets and the portfolio that are no
+    // longer modified.
+    const std::vector<std::string> unsaved = m_state->store().modifiedMarketNames();
+    std::vector<std::string> saved;
+    for (const std::string& market : modified)
+        if (std::find(unsaved.begin(), unsaved.end(), market) == unsaved.end())
+            saved.push_back(market);
+    if (portfolioModified && !m_state->portfolioModified())
+        saved.push_back("portfolio " + portfolio);
+    if (!saved.empty())
+        Q_EMIT m_state->noteShown("Saved " + join(saved, ", "));
     if (!errors.empty())
         m_state->prompts().showError(join(errors, "\n"));
 }

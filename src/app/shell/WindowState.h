@@ -110,6 +110,8 @@ class WindowState : public QObject {
     void shareChosen(const std::string& displayName);
     void affixPositionChosen(bool prefix);
     void layoutRequested();
+    // A short note for the foot of the window (what a command wrote).
+    void noteShown(const std::string& text);
 
   private:
     MarketStore m_store;

@@ -5,6 +5,7 @@
 #include "app/shell/ListBoxes.h"
 #include "app/shell/ResizeRules.h"
 #include "app/shell/WindowState.h"
+#include "common/Text.h"
 #include "importexport/PriceExport.h"
 #include "importexport/PriceImport.h"
 #include "screening/PriceFilter.h"
@@ -182,6 +183,14 @@ void IndicesPage::btnImportClick()
     if (r.refreshLists)
         Q_EMIT m_state.marketsChanged();
     Q_EMIT m_state.modifiedChanged();
+
+    std::vector<std::string> changed;
+    for (int slot : r.changedSlots)
+        changed.push_back(m_state.store().marketFileCode(slot));
+    const size_t n = chosen.size();
+    Q_EMIT m_state.noteShown(
+        "Imported " + std::to_string(n) + (n == 1 ? " file" : " files") +
+        (changed.empty() ? "; no prices changed" : "; changed, not yet saved: " + join(changed, ", ")));
 }
 
 void IndicesPage::btnExportClick()
@@ -199,7 +208,12 @@ void IndicesPage::btnExportClick()
     // Let the window repaint where the dialog was before the work starts.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const BusyCursor busy;
-    exportMarket(store, slot, std::filesystem::path(*chosen), m_state.prompts());
+    const ExportResult r = exportMarket(store, slot, std::filesystem::path(*chosen), m_state.prompts());
+    std::vector<std::string> written;
+    for (const std::filesystem::path& file : r.written)
+        written.push_back(file.string());
+    if (!written.empty())
+        Q_EMIT m_state.noteShown("Exported " + store.marketFileCode(slot) + " to " + join(written, ", "));
 }
 
 void IndicesPage::btnClearClick()

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -108,8 +109,16 @@ PriceGrid::PriceGrid(WindowState& state, const Controls& c) : QObject(nullptr), 
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setEnabled(false);
+    // Tab leaves the grid (the arrows move between days), and the cursor
+    // stays on the prices: the date row is a heading.
+    m_grid->setTabKeyNavigation(false);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid() && current.row() == kDateRow)
+            m_grid->setCurrentCell(kPriceRow, current.column());
+    });
 
     connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, &PriceGrid::grdPriceTopLeftChanged);
 
@@ -149,13 +158,33 @@ void PriceGrid::populatePriceGrid()
     m_grid->setEnabled(cur.selected);
     // Only the columns in view hold texts; they are filled afresh.
     m_grid->clearContents();
+    m_grid->setColumnCount(0);
     m_grid->setColumnCount(columns);
+    fitColumns();
     m_title->setText(QString::fromStdString(priceGridPlainTitle(store, share, cur.name, localeDecimalSeparator())));
     if (columns > 0) {
         m_grid->setCurrentCell(kPriceRow, columns - 1);
         m_grid->scrollTo(m_grid->model()->index(kPriceRow, columns - 1));
     }
     fillVisibleColumns();
+}
+
+void PriceGrid::fitColumns()
+{
+    // Columns as wide as a date with the cell's margins, widened so that
+    // whole columns fill the grid: scrolled to the latest day (or to any
+    // column), no column is cut at the left edge. The latest column takes the
+    // few pixels that do not divide.
+    const int textMargin = m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1;
+    const int least = m_grid->fontMetrics().horizontalAdvance(QStringLiteral("22-Dec-22")) + 2 * textMargin + 5;
+    const int view = m_grid->width() - 2 * m_grid->frameWidth();
+    const int n = std::max(1, view / least);
+    const int width = std::max(least, view / n);
+    QHeaderView* header = m_grid->horizontalHeader();
+    header->setDefaultSectionSize(width);
+    const int columns = m_grid->columnCount();
+    if (columns > 0 && view >= least)
+        header->resizeSection(columns - 1, width + view - n * width);
 }
 
 void PriceGrid::grdPriceTopLeftChanged()

@@ -43,6 +43,8 @@ class PriceGrid : public QObject {
 
   private:
     void fillVisibleColumns();
+    // Column widths for the grid's present width: whole columns fill it.
+    void fitColumns();
     void setCell(int row, int column, const QString& text);
     // Asks for a date; nothing when the answer is empty, cancelled or not a date
     // (which is reported).

@@ -40,6 +40,14 @@ class Prompts {
     virtual Answer confirm(const std::string& text, Buttons buttons, BoxIcon icon = BoxIcon::Question,
                            std::optional<ScreenPos> pos = std::nullopt) = 0;
 
+    // A question whose Yes destroys data (deletes files): the same box with No
+    // as its default button, so that Enter keeps the data.
+    virtual Answer confirmDestructive(const std::string& text, Buttons buttons, BoxIcon icon = BoxIcon::Question,
+                                      std::optional<ScreenPos> pos = std::nullopt)
+    {
+        return confirm(text, buttons, icon, pos);
+    }
+
     // Input box: the typed text, or nothing when cancelled.
     virtual std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
                                                 const std::string& defaultText) = 0;

@@ -24,6 +24,14 @@ Answer WorkerPrompts::confirm(const std::string& text, Buttons buttons, BoxIcon 
     return answer;
 }
 
+Answer WorkerPrompts::confirmDestructive(const std::string& text, Buttons buttons, BoxIcon icon,
+                                         std::optional<ScreenPos> pos)
+{
+    Answer answer = Answer::Cancel;
+    m_worker.handOver([&] { answer = m_prompts.confirmDestructive(text, buttons, icon, pos); });
+    return answer;
+}
+
 std::optional<std::string> WorkerPrompts::inputBox(const std::string& caption, const std::string& prompt,
                                                    const std::string& defaultText)
 {

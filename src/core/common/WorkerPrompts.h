@@ -18,6 +18,8 @@ class WorkerPrompts : public Prompts {
     void showWarning(const std::string& text) override;
     Answer confirm(const std::string& text, Buttons buttons, BoxIcon icon = BoxIcon::Question,
                    std::optional<ScreenPos> pos = std::nullopt) override;
+    Answer confirmDestructive(const std::string& text, Buttons buttons, BoxIcon icon = BoxIcon::Question,
+                              std::optional<ScreenPos> pos = std::nullopt) override;
     std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
                                         const std::string& defaultText) override;
     std::vector<std::string> openFiles(const std::string& caption, const std::string& filter, bool multiple) override;

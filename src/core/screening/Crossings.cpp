@@ -443,11 +443,10 @@ CrossingLists populateUpDownLists(const MarketStore& store, const PriceFilter& f
     if (per.a >= 1 && per.a < per.b) {
         const bool simple = settings.kind == AverageKind::Simple;
         const EmaFactors fa = emaFactors(per.a), fb = emaFactors(per.b);
-        std::vector<std::string> affixes(size_t(store.slotCount()));
+        const ListNames names(store);
         auto list = [&](int slot, int pos, const ShareVerdict& v) {
             if (v.listed)
-                (v.below ? lists.below : lists.above)
-                    .items.push_back(store.displayName(store.slots[size_t(slot)].codeAt(pos), affixes[size_t(slot)]));
+                (v.below ? lists.below : lists.above).items.push_back(names(slot, pos));
         };
         // The exponential variant's candidates of every market, judged together.
         struct Candidate {
@@ -460,7 +459,6 @@ CrossingLists populateUpDownLists(const MarketStore& store, const PriceFilter& f
             if (!store.marketTicked(slot))
                 continue;
             const MarketSlot& s = store.slots[size_t(slot)];
-            affixes[size_t(slot)] = store.marketAffix(slot);
             for (int pos = int(s.delisted) + 1; pos < s.shareCount(); ++pos) {
                 const auto& p = s.series[size_t(pos)];
                 if (!passesPriceFilter(filter, p))

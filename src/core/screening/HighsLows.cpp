@@ -68,17 +68,12 @@ HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& fil
     });
 
     HighLowLists lists;
-    std::vector<std::string> affixes(size_t(store.slotCount()));
-    for (int slot = 0; slot < store.slotCount(); ++slot)
-        if (store.marketTicked(slot))
-            affixes[size_t(slot)] = store.marketAffix(slot);
+    const ListNames names(store);
     for (size_t k = 0; k < shares.size(); ++k) {
         if (where[k] == Neither)
             continue;
         const Share& sh = shares[k];
-        (where[k] == Lows ? lists.lows : lists.highs)
-            .items.push_back(
-                store.displayName(store.slots[size_t(sh.slot)].codeAt(sh.position), affixes[size_t(sh.slot)]));
+        (where[k] == Lows ? lists.lows : lists.highs).items.push_back(names(sh.slot, sh.position));
     }
     sortListTexts(lists.highs.items);
     sortListTexts(lists.lows.items);

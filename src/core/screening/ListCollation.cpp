@@ -37,6 +37,10 @@ size_t sortedInsertPosition(const std::vector<std::string>& items, std::string_v
 
 int indexOfListText(const std::vector<std::string>& items, std::string_view text)
 {
+    // An item that reads exactly so comes first (xyz and XYZ of two markets).
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] == text)
+            return int(i);
     for (size_t i = 0; i < items.size(); ++i)
         if (compareListText(items[i], text) == 0)
             return int(i);

@@ -37,7 +37,7 @@ template <typename ItemAt> size_t sortedInsertPosition(size_t count, ItemAt&& it
 }
 
 // A list's own look-up: the first item equal to text when letter case is
-// ignored, or -1.
+// ignored, or -1; an item equal to it exactly is found before the others.
 int indexOfListText(const std::vector<std::string>& items, std::string_view text);
 
 } // namespace trendmill

@@ -156,6 +156,7 @@ MoversLists updateMoversLists(const MarketStore& store, const PriceFilter& filte
     const DayDate fd = clampedDayDate(choice.from);
     const DayDate td = clampedDayDate(choice.to);
     std::vector<Mover> risers, fallers;
+    const ListNames names(store);
 
     for (int slot = 0; slot < store.slotCount(); ++slot) {
         if (!store.marketTicked(slot))
@@ -180,7 +181,6 @@ MoversLists updateMoversLists(const MarketStore& store, const PriceFilter& filte
             if (fromPos < 0)
                 fromPos = 0;
         }
-        const std::string affix = store.marketAffix(slot);
         // The two elements read of a share, so that the next shares' can be fetched early.
         auto elements = [&](const std::vector<float>& p) -> std::pair<const float*, const float*> {
             const long len = long(p.size());
@@ -216,9 +216,9 @@ MoversLists updateMoversLists(const MarketStore& store, const PriceFilter& filte
                 continue;
             const double change = std::nearbyint(100.0 * double(end) / double(start)) - 100.0;
             if (change > 0)
-                risers.push_back({change, store.displayName(s.codeAt(pos), affix)});
+                risers.push_back({change, names(slot, pos)});
             else if (change < 0)
-                fallers.push_back({-change, store.displayName(s.codeAt(pos), affix)});
+                fallers.push_back({-change, names(slot, pos)});
         }
     }
     return {moversList("Risers", risers), moversList("Fallers", fallers)};

@@ -53,9 +53,15 @@ std::string portfolioNameOf(const MarketStore& store, int slot, std::string_view
     if (store.affixOn)
         return std::string(displayName);
     const std::string market = store.marketFileCode(slot);
+    // A list name carries the market code after the share code already.
+    std::string name(displayName);
+    const std::string tail = ' ' + market;
+    if (name.size() > tail.size() && name.ends_with(tail) &&
+        MarketStore::positionOfCode(store.slots[size_t(slot)], padCode(name.substr(0, name.size() - tail.size()))) >= 0)
+        name.resize(name.size() - tail.size());
     if (store.affixPrefix)
-        return market + ' ' + std::string(displayName);
-    return std::string(displayName) + ' ' + market;
+        return market + ' ' + name;
+    return name + ' ' + market;
 }
 
 std::string clipboardTextOfName(std::string_view displayName)

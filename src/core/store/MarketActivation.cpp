@@ -202,8 +202,8 @@ bool clearMarket(MarketStore& store, const fs::path& dataDir, int key, Prompts& 
     if (key < 0 || key >= int(store.known.size()))
         return false;
     const std::string code = trimRight(store.known[size_t(key)].code);
-    if (prompts.confirm("Are you sure you want to clear all data from the " + code + " market?", Buttons::YesNo,
-                        BoxIcon::Question, ScreenPos{10, 150}) != Answer::Yes)
+    if (prompts.confirmDestructive("Are you sure you want to clear all data from the " + code + " market?",
+                                   Buttons::YesNo, BoxIcon::Question, ScreenPos{10, 150}) != Answer::Yes)
         return false;
     removeFile(priceFilePath(dataDir, code, PriceFileKind::Current));
     removeFile(priceFilePath(dataDir, code, PriceFileKind::Backup));
@@ -235,21 +235,36 @@ std::vector<std::string> saveModifiedMarkets(MarketStore& store, const fs::path&
 std::vector<std::string> undoMarkets(MarketStore& store, const fs::path& dataDir, Prompts& prompts)
 {
     std::vector<std::string> failures;
+    // Markets saved once only: they have no earlier generation to step back to.
+    std::vector<std::string> noBackup;
+    std::vector<std::string> damaged;
     for (int slot = 0; slot < store.slotCount(); ++slot) {
         const MarketSlot& s = store.slots[size_t(slot)];
         if (s.codes.empty())
             continue;
         const std::string code = store.marketFileCode(slot);
-        PriceFileKind preferred = s.modified ? PriceFileKind::Current : PriceFileKind::Backup;
-        PriceFileKind other = s.modified ? PriceFileKind::Backup : PriceFileKind::Current;
+        const bool modified = s.modified;
+        PriceFileKind preferred = modified ? PriceFileKind::Current : PriceFileKind::Backup;
+        PriceFileKind other = modified ? PriceFileKind::Backup : PriceFileKind::Current;
         if (!getPricesFile(store, dataDir, code, slot, preferred)) {
-            getPricesFile(store, dataDir, code, slot, other);
+            const auto missing = [&](PriceFileKind kind) {
+                std::error_code ec;
+                return !fs::exists(fs::symlink_status(priceFilePath(dataDir, code, kind), ec));
+            };
+            const bool preferredMissing = missing(preferred);
+            const bool reloaded = getPricesFile(store, dataDir, code, slot, other);
+            // No earlier version: a market saved once has no backup, one never
+            // saved (made by an import) no file at all; its data stays as it is.
+            const bool noEarlier = preferredMissing && (reloaded ? !modified : missing(other));
+            (noEarlier ? noBackup : damaged).push_back(code);
             failures.push_back(code);
         }
     }
-    if (!failures.empty())
+    if (!damaged.empty())
         prompts.showError("The alternate price files for the following indices are damaged or cannot be found: " +
-                          join(failures, ", "));
+                          join(damaged, ", "));
+    if (!noBackup.empty())
+        prompts.showMessage("There is no earlier saved version of the following indices yet: " + join(noBackup, ", "));
     return failures;
 }
 

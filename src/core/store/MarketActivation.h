@@ -48,7 +48,10 @@ bool clearMarket(MarketStore& store, const std::filesystem::path& dataDir, int k
 std::vector<std::string> saveModifiedMarkets(MarketStore& store, const std::filesystem::path& dataDir);
 
 // Undo: switches every loaded market with shares between its two generations.
-// Reports the markets whose alternate file could not be read; returns their codes.
+// Returns the codes of the markets that could not switch. Those whose
+// alternate file is damaged or missing are reported as an error; those that
+// were saved once only (no backup yet) are named in a plain message, and stay
+// as they were.
 std::vector<std::string> undoMarkets(MarketStore& store, const std::filesystem::path& dataDir, Prompts& prompts);
 
 } // namespace trendmill

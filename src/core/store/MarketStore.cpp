@@ -138,6 +138,16 @@ ShareRef MarketStore::findShare(std::string_view name) const
         if (pos >= 0)
             return {slot, pos};
     }
+    // A list name: the share code, a space and its market's code.
+    const size_t space = name.rfind(' ');
+    if (space != std::string_view::npos) {
+        const int slot = slotOfMarket(keyOfMarket(padCode(name.substr(space + 1))));
+        if (slot >= 0) {
+            const int pos = positionOfCode(slots[size_t(slot)], padCode(name.substr(0, space)));
+            if (pos >= 0)
+                return {slot, pos};
+        }
+    }
     return {};
 }
 
@@ -256,6 +266,39 @@ void regroupDelisted(MarketSlot& s)
 void MarketStore::regroupDelisted(int slot)
 {
     trendmill::regroupDelisted(slots[size_t(slot)]);
+}
+
+ListNames::ListNames(const MarketStore& store) : m_store(store)
+{
+    m_affixes.resize(size_t(store.slotCount()));
+    for (int slot = 0; slot < store.slotCount(); ++slot)
+        if (store.marketTicked(slot))
+            m_affixes[size_t(slot)] = store.marketAffix(slot);
+    if (store.affixOn)
+        return;
+    // The codes of each ticked market once (a market may hold a code twice:
+    // a delisted share and a live one), then those seen in two markets.
+    std::unordered_set<std::string_view> seen;
+    for (int slot = 0; slot < store.slotCount(); ++slot) {
+        if (!store.marketTicked(slot))
+            continue;
+        const MarketSlot& s = store.slots[size_t(slot)];
+        std::unordered_set<std::string_view> own;
+        for (int pos = 0; pos < s.shareCount(); ++pos)
+            own.insert(s.codeAt(pos));
+        for (std::string_view code : own)
+            if (!seen.insert(code).second)
+                m_twins.insert(code);
+    }
+}
+
+std::string ListNames::operator()(int slot, int pos) const
+{
+    const std::string_view code = m_store.slots[size_t(slot)].codeAt(pos);
+    std::string name = m_store.displayName(code, m_affixes[size_t(slot)]);
+    if (m_twins.count(code) != 0)
+        name += ' ' + m_store.marketFileCode(slot);
+    return name;
 }
 
 } // namespace trendmill

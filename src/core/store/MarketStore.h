@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,7 @@ class MarketStore {
     std::string displayName(std::string_view paddedCode, const std::string& affix) const;
     // Market part and share part of a display name, both padded.
     std::pair<std::string, std::string> splitDisplayName(std::string_view text) const;
+    // The share a display name (or a list name, ListNames) names.
     ShareRef findShare(std::string_view name) const;
 
     // Position of a padded code in the known markets list, or -1.
@@ -142,6 +144,21 @@ class MarketStore {
 
     // First position of a padded code in the slot's code string, or -1.
     static int positionOfCode(const MarketSlot& s, std::string_view paddedCode);
+};
+
+// The names the share lists show. Each is the share's display name; while
+// the market affix is off, a share code that two or more ticked markets hold
+// gets its market code after it (CK ALD, CK BRW), so that every item names one
+// share and findShare finds that one.
+class ListNames {
+  public:
+    explicit ListNames(const MarketStore& store);
+    std::string operator()(int slot, int pos) const;
+
+  private:
+    const MarketStore& m_store;
+    std::vector<std::string> m_affixes;           // by slot
+    std::unordered_set<std::string_view> m_twins; // padded codes, into the store's code strings
 };
 
 } // namespace trendmill

@@ -38,6 +38,8 @@ TEST(ListCollation, EqualTextsKeepTheirOrderOfAddition)
 
     EXPECT_EQ(indexOfListText(items, "XYZ"), 5);
     EXPECT_EQ(indexOfListText(items, "Xyz"), 5);
+    EXPECT_EQ(indexOfListText(items, "xyz"), 6); // the item that reads exactly so
+    EXPECT_EQ(indexOfListText(items, "B"), 4);
     EXPECT_EQ(indexOfListText(items, "XY"), -1);
 }
 

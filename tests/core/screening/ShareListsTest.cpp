@@ -1,6 +1,7 @@
 #include "screening/ShareLists.h"
 
 #include "StoreFixture.h"
+#include "screening/Selection.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,46 @@ TEST(AllSharesList, HoldsEveryShareOfTheTickedMarketsInListOrder)
     EXPECT_EQ(buildAllSharesList(s, PriceFilter{}).caption, "Shares (5)");
     s.known[0].ticked = false;
     EXPECT_EQ(buildAllSharesList(s, PriceFilter{}).caption, "Shares (0)");
+}
+
+TEST(AllSharesList, ACodeOfTwoMarketsNamesItsMarketAndFindsItsShare)
+{
+    // CK is in both ticked markets (and in the unticked one); ^AB also has a
+    // delisted CK, which makes no twin on its own.
+    MarketStore s;
+    MarketSlot& a = addMarket(s, "^AB", calendarDays({2020, 1, 1}, 3));
+    addShare(a, "^^AB", {100, 101, 102});
+    addShare(a, "CK", {5, 0, 0}); // delisted
+    addShare(a, "CK", {40, 45, 50});
+    addShare(a, "QQ", {1, 2, 3});
+    a.delisted = 1;
+    MarketSlot& b = addMarket(s, "CD", calendarDays({2020, 1, 1}, 3));
+    addShare(b, "^CD", {10, 10, 10});
+    addShare(b, "CK", {49, 50, 51});
+    MarketSlot& c = addMarket(s, "EF", calendarDays({2020, 1, 1}, 3), false);
+    addShare(c, "^EF", {1, 1, 1});
+    addShare(c, "CK", {1, 1, 1});
+
+    const ScreenList all = buildAllSharesList(s, PriceFilter{});
+    EXPECT_EQ(all.items, (Items{"^^AB", "^CD", "CK ^AB", "CK ^AB", "CK CD", "QQ"}));
+    EXPECT_EQ(buildDelistedList(s).items, (Items{"CK ^AB"}));
+    // Each name finds the share of its own market; the plain code still finds one.
+    EXPECT_EQ(s.findShare("CK CD").slot, 1);
+    EXPECT_EQ(s.findShare("CK CD").position, 1);
+    EXPECT_EQ(s.findShare("CK ^AB").slot, 0);
+    EXPECT_EQ(s.findShare("QQ").slot, 0);
+    EXPECT_TRUE(s.findShare("CK").found());
+    // A portfolio row names the share with its market once.
+    EXPECT_EQ(portfolioNameOf(s, 1, "CK CD"), "CD CK");
+    s.affixPrefix = false;
+    EXPECT_EQ(portfolioNameOf(s, 1, "CK CD"), "CK CD");
+    EXPECT_EQ(portfolioNameOf(s, 0, "QQ"), "QQ ^AB");
+
+    // With the affix on every name differs already.
+    s.affixOn = true;
+    s.affixPrefix = true;
+    EXPECT_EQ(buildAllSharesList(s, PriceFilter{}).items,
+              (Items{"^AB ^^AB", "^AB CK", "^AB CK", "^AB QQ", "CD ^CD", "CD CK"}));
 }
 
 TEST(DelistedList, IgnoresThePriceFilter)

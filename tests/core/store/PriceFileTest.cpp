@@ -222,14 +222,41 @@ TEST_F(SaveAndUndo, UndoSwitchesBetweenTheTwoGenerations)
     EXPECT_FALSE(store.slots[0].modified);
     EXPECT_TRUE(prompts.errors.empty());
 
-    // Without a backup, Undo reloads the current file and names the market.
+    // Without a backup, Undo reloads the current file and names the market:
+    // it has no earlier saved version yet, which is no damage.
     fs::remove(dir / "AB.bak");
     store.slots[0].series[1][0] = 9.0f;
     EXPECT_EQ(undoMarkets(store, dir.path(), prompts), std::vector<std::string>{"AB"});
     EXPECT_EQ(store.slots[0].series[1][0], 2.0f);
+    EXPECT_TRUE(prompts.errors.empty());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0], "There is no earlier saved version of the following indices yet: AB");
+
+    // A backup that cannot be read is damage, and is reported as such.
+    prompts.messages.clear();
+    {
+        std::ofstream bad(dir / "AB.bak", std::ios::binary);
+        bad << "xx";
+    }
+    EXPECT_EQ(undoMarkets(store, dir.path(), prompts), std::vector<std::string>{"AB"});
+    EXPECT_TRUE(prompts.messages.empty());
     ASSERT_EQ(prompts.errors.size(), 1u);
     EXPECT_EQ(prompts.errors[0],
               "The alternate price files for the following indices are damaged or cannot be found: AB");
+
+    // A market never saved (made by an import) has no file at all: no
+    // earlier version either, and its data stays.
+    prompts.errors.clear();
+    fs::remove(dir / "AB.bak");
+    fs::remove(dir / "AB.mkt");
+    store.slots[0].series[1][0] = 7.0f;
+    store.slots[0].modified = true;
+    EXPECT_EQ(undoMarkets(store, dir.path(), prompts), std::vector<std::string>{"AB"});
+    EXPECT_EQ(store.slots[0].series[1][0], 7.0f);
+    EXPECT_TRUE(store.slots[0].modified);
+    EXPECT_TRUE(prompts.errors.empty());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0], "There is no earlier saved version of the following indices yet: AB");
 }
 
 TEST_F(SaveAndUndo, SavedDelistedCountReadsBack)
