@@ -20,5 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::require(r.changedSlots.empty() || store.slots[size_t(r.changedSlots[0])].shareCount() == 1,
                   "a history file makes a market of one series");
     fuzz::requireStoreReadsBack(store);
+    fuzz::requirePrintableCodes(store);
     return 0;
 }

@@ -55,5 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::SilentPrompts prompts(choice & 0x01 ? Answer::No : Answer::Yes);
     importPriceFiles(store, fuzz::scratchFolder(), {file}, options, prompts);
     fuzz::requireStoreReadsBack(store);
+    fuzz::requirePrintableCodes(store);
     return 0;
 }

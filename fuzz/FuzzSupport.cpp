@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace trendmill::fuzz {
@@ -74,6 +75,17 @@ void requireStoreReadsBack(const MarketStore& store)
         require(decodePriceFile(bytes, back), "the market reads back from its price file");
         require(encodePriceFile(back) == bytes, "the price file holds the market");
     }
+}
+
+void requirePrintableCodes(const MarketStore& store)
+{
+    for (const MarketSlot& s : store.slots)
+        for (size_t at = 0; at < s.codes.size(); at += kCodeWidth) {
+            const std::string_view code = std::string_view(s.codes).substr(at, kCodeWidth);
+            require(code.find_first_not_of(' ') != std::string_view::npos, "no share code is blank");
+            for (const char c : code)
+                require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f, "no share code holds a control character");
+        }
 }
 
 } // namespace trendmill::fuzz

@@ -47,4 +47,9 @@ std::filesystem::path writeScratchFile(const std::string& name, const uint8_t* d
 // start loads.
 void requireStoreReadsBack(const MarketStore& store);
 
+// Every share code of the store holds a printable character and no control
+// character: what an import stores, the lists, the exports and the
+// command-line tool show as it is.
+void requirePrintableCodes(const MarketStore& store);
+
 } // namespace trendmill::fuzz

@@ -1,8 +1,9 @@
 // Writes the seed inputs of the fuzz targets from the sample data of the
 // repository: price files cut from the sample markets, the markets list, and
-// the CSV files of the import tests, each behind the option byte its target
-// reads first.
+// the CSV files of the import tests, and portfolio files of both layouts,
+// each behind the option byte its target reads first.
 //   fuzz_seeds REPOSITORY OUT
+#include "portfolio/PortfolioFile.h"
 #include "sample/SampleData.h"
 #include "store/MarketsList.h"
 #include "store/PriceFile.h"
@@ -116,5 +117,25 @@ int main(int argc, char** argv)
         for (int option : {0x00, 0x02, 0x08, 0x10, 0x18, 0x20, 0x28, 0x2b, 0x45, 0x80})
             writeSeed(out / "csv_oneday", "day" + std::to_string(i) + "-" + std::to_string(option),
                       std::string(1, char(option)) + days[i]);
+
+    // Portfolios: rows of the fuzz target's markets in the current layout,
+    // and a file of the legacy layout (quarter prices, no market codes).
+    namespace pf = trendmill::portfolio;
+    const std::vector<pf::Record> records = {{padCode("RISE"), padCode("^LSE"), 150.25f, 0x3063, 100},
+                                             {padCode("ONE"), padCode("^NYS"), 40, 0, -5},
+                                             {padCode("GAP"), std::string(9, ' '), 0.5f, 0x4c2f, 2000000},
+                                             {padCode("NOPE"), padCode("^OLD"), 1e9f, 0xffff, 0}};
+    pf::ColumnLayout moved;
+    moved.position = {0, 2, 1, 3, 4, 9, 6, 7, 8, 5};
+    moved.width[3] = 300;
+    std::string legacy = {'\x10', '\x32', '\x54', '\x76', '\x98'};
+    for (const char* share : {"RISE     ", "DEAD     "})
+        legacy += std::string(share) + std::string("\x61\x40\x63\x30\x0a\x00\x00\x00", 8);
+    for (int option : {0, 1, 2, 3}) {
+        const std::string o(1, char(option)), n = std::to_string(option);
+        writeSeed(out / "portfolio_file", "current-" + n, o + asText(pf::encodePortfolioFile({}, records)));
+        writeSeed(out / "portfolio_file", "moved-" + n, o + asText(pf::encodePortfolioFile(moved, records)));
+        writeSeed(out / "portfolio_file", "legacy-" + n, o + legacy);
+    }
     return 0;
 }
