@@ -1,6 +1,9 @@
 #include "BenchData.h"
 
 #include "sample/SampleData.h"
+#include "store/MarketActivation.h"
+#include "store/MarketStore.h"
+#include "support/ScriptedPrompts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +43,17 @@ fs::path largeDataFolder()
 fs::path smallDataFolder()
 {
     return ensure("small", sample::SampleSize::Small);
+}
+
+const MarketStore& largeStore()
+{
+    static const MarketStore store = [] {
+        MarketStore s;
+        ScriptedPrompts prompts;
+        processMarketsFile(s, largeDataFolder(), prompts);
+        return s;
+    }();
+    return store;
 }
 
 } // namespace trendmill::bench

@@ -10,7 +10,6 @@
 #include "BenchReport.h"
 #include "portfolio/PortfolioFile.h"
 #include "store/MarketActivation.h"
-#include "support/ScriptedPrompts.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -26,22 +25,11 @@ namespace {
 
 constexpr int kRows = 1000;
 
-const MarketStore& largeStore()
-{
-    static const MarketStore store = [] {
-        MarketStore s;
-        ScriptedPrompts prompts;
-        processMarketsFile(s, bench::largeDataFolder(), prompts);
-        return s;
-    }();
-    return store;
-}
-
 // 1,000 live shares spread evenly over every loaded market.
 const std::vector<ShareRef>& holdings()
 {
     static const std::vector<ShareRef> refs = [] {
-        const MarketStore& store = largeStore();
+        const MarketStore& store = bench::largeStore();
         std::vector<ShareRef> all;
         for (int slot = 0; slot < store.slotCount(); ++slot) {
             if (!store.marketTicked(slot))
@@ -62,7 +50,7 @@ const std::vector<ShareRef>& holdings()
 const std::filesystem::path& portfolioFolder()
 {
     static const std::filesystem::path dir = [] {
-        const MarketStore& store = largeStore();
+        const MarketStore& store = bench::largeStore();
         std::filesystem::path d =
             std::filesystem::temp_directory_path() / ("trendmill-portfolio-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
@@ -80,7 +68,7 @@ const std::filesystem::path& portfolioFolder()
 
 void valuePortfolio(benchmark::State& state, AverageKind kind)
 {
-    const MarketStore& store = largeStore();
+    const MarketStore& store = bench::largeStore();
     const pf::ValuationSettings settings{27, 87, kind, '.'};
     pf::Portfolio p;
     std::string total;
@@ -105,7 +93,7 @@ void exponentialKind(benchmark::State& state)
 
 void lastPrices(benchmark::State& state)
 {
-    const MarketStore& store = largeStore();
+    const MarketStore& store = bench::largeStore();
     const std::vector<ShareRef>& refs = holdings();
     for (auto _ : state) {
         double now = 0;
@@ -127,7 +115,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    largeStore();
+    bench::largeStore();
     portfolioFolder();
     bench::TimeCollector reporter("portfolio_bench");
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -11,7 +11,6 @@
 #include "screening/Movers.h"
 #include "screening/ShareLists.h"
 #include "store/MarketActivation.h"
-#include "support/ScriptedPrompts.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -27,17 +26,6 @@
 using namespace trendmill;
 
 namespace {
-
-const MarketStore& largeStore()
-{
-    static const MarketStore store = [] {
-        MarketStore s;
-        ScriptedPrompts prompts;
-        processMarketsFile(s, bench::largeDataFolder(), prompts);
-        return s;
-    }();
-    return store;
-}
 
 // The list settings as the window starts with them.
 struct Settings {
@@ -152,7 +140,7 @@ SumFn fastestSum()
 
 void plainSum(benchmark::State& state)
 {
-    const MarketStore& store = largeStore();
+    const MarketStore& store = bench::largeStore();
     std::vector<const std::vector<float>*> all;
     size_t prices = 0;
     for (int slot = 0; slot < store.slotCount(); ++slot)
@@ -184,7 +172,7 @@ void plainSum(benchmark::State& state)
 
 void allBuilders(benchmark::State& state)
 {
-    const MarketStore& store = largeStore();
+    const MarketStore& store = bench::largeStore();
     const Settings s = startSettings(store);
     size_t items = 0;
     for (auto _ : state)
@@ -197,7 +185,7 @@ void allBuilders(benchmark::State& state)
 // highs and lows over whole series.
 void allBuildersLongest(benchmark::State& state)
 {
-    const MarketStore& store = largeStore();
+    const MarketStore& store = bench::largeStore();
     Settings s = startSettings(store);
     s.crossings.kind = AverageKind::Exponential;
     s.crossings.crossingDays = 99;
@@ -212,7 +200,7 @@ void allBuildersLongest(benchmark::State& state)
 
 template <typename Fn> void one(benchmark::State& state, Fn fn)
 {
-    const MarketStore& store = largeStore();
+    const MarketStore& store = bench::largeStore();
     const Settings s = startSettings(store);
     for (auto _ : state)
         benchmark::DoNotOptimize(fn(store, s));
@@ -274,7 +262,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    largeStore();
+    bench::largeStore();
     bench::TimeCollector reporter("screening_bench");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // Each full rebuild against the plain pass, the faster of its two ways;
