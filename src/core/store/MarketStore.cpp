@@ -2,6 +2,7 @@
 
 #include "common/Text.h"
 
+#include <cstring>
 #include <utility>
 
 namespace trendmill {
@@ -268,27 +269,86 @@ void MarketStore::regroupDelisted(int slot)
     trendmill::regroupDelisted(slots[size_t(slot)]);
 }
 
+namespace {
+
+static_assert(kCodeWidth == 9, "a code is read as eight bytes and one");
+
+uint64_t codeHead(std::string_view paddedCode)
+{
+    uint64_t head;
+    std::memcpy(&head, paddedCode.data(), sizeof head);
+    return head;
+}
+
+uint8_t codeTail(std::string_view paddedCode)
+{
+    return uint8_t(paddedCode[8]);
+}
+
+size_t codeHash(uint64_t head, uint8_t tail, int shift)
+{
+    return size_t(((head ^ (uint64_t(tail) << 56 | uint64_t(tail))) * 0x9E3779B97F4A7C15ull) >> shift);
+}
+
+} // namespace
+
 ListNames::ListNames(const MarketStore& store) : m_store(store)
 {
     m_affixes.resize(size_t(store.slotCount()));
+    size_t codes = 0;
     for (int slot = 0; slot < store.slotCount(); ++slot)
-        if (store.marketTicked(slot))
+        if (store.marketTicked(slot)) {
             m_affixes[size_t(slot)] = store.marketAffix(slot);
-    if (store.affixOn)
+            codes += size_t(store.slots[size_t(slot)].shareCount());
+        }
+    if (store.affixOn || codes == 0)
         return;
-    // The codes of each ticked market once (a market may hold a code twice:
-    // a delisted share and a live one), then those seen in two markets.
-    std::unordered_set<std::string_view> seen;
+    // Every code of the ticked markets once, with the first market holding
+    // it; a code met again in another market is a twin (a market may hold a
+    // code twice: a delisted share and a live one).
+    int bits = 4;
+    while ((size_t(1) << bits) < 2 * codes)
+        ++bits;
+    m_shift = 64 - bits;
+    m_table.resize(size_t(1) << bits);
+    const size_t mask = m_table.size() - 1;
     for (int slot = 0; slot < store.slotCount(); ++slot) {
         if (!store.marketTicked(slot))
             continue;
         const MarketSlot& s = store.slots[size_t(slot)];
-        std::unordered_set<std::string_view> own;
-        for (int pos = 0; pos < s.shareCount(); ++pos)
-            own.insert(s.codeAt(pos));
-        for (std::string_view code : own)
-            if (!seen.insert(code).second)
-                m_twins.insert(code);
+        for (int pos = 0; pos < s.shareCount(); ++pos) {
+            const std::string_view code = s.codeAt(pos);
+            const uint64_t head = codeHead(code);
+            const uint8_t tail = codeTail(code);
+            for (size_t at = codeHash(head, tail, m_shift);; at = (at + 1) & mask) {
+                Entry& e = m_table[at];
+                if (!e.used) {
+                    e = Entry{head, tail, true, false, slot};
+                    break;
+                }
+                if (e.head == head && e.tail == tail) {
+                    e.twin = e.twin || e.slot != slot;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+const ListNames::Entry& ListNames::find(std::string_view paddedCode) const
+{
+    static const Entry none;
+    if (m_table.empty() || paddedCode.size() != size_t(kCodeWidth))
+        return none;
+    const uint64_t head = codeHead(paddedCode);
+    const uint8_t tail = codeTail(paddedCode);
+    const size_t mask = m_table.size() - 1;
+    for (size_t at = codeHash(head, tail, m_shift);; at = (at + 1) & mask) {
+        const Entry& e = m_table[at];
+        if (!e.used)
+            return none;
+        if (e.head == head && e.tail == tail)
+            return e;
     }
 }
 
@@ -296,7 +356,7 @@ std::string ListNames::operator()(int slot, int pos) const
 {
     const std::string_view code = m_store.slots[size_t(slot)].codeAt(pos);
     std::string name = m_store.displayName(code, m_affixes[size_t(slot)]);
-    if (m_twins.count(code) != 0)
+    if (find(code).twin)
         name += ' ' + m_store.marketFileCode(slot);
     return name;
 }
