@@ -12,8 +12,9 @@ std::string padCode(std::string_view text)
 
 bool isSafeMarketCode(std::string_view code)
 {
-    if (code.find_first_not_of(' ') == std::string_view::npos || code == "." ||
-        code.find("..") != std::string_view::npos)
+    // Files are named after the code without its trailing spaces.
+    code = code.substr(0, code.find_last_not_of(' ') + 1);
+    if (code.empty() || code == "." || code.find("..") != std::string_view::npos)
         return false;
     for (unsigned char ch : code)
         if (ch < 0x20 || ch == 0x7f || ch == '/' || ch == '\\')

@@ -76,7 +76,7 @@ TEST(Codes, PadsAndRefusesUnsafeMarketCodes)
     EXPECT_EQ(padCode("ABC"), "ABC      ");
     EXPECT_EQ(padCode("ABCDEFGHIJ"), "ABCDEFGHIJ");
     EXPECT_TRUE(isSafeMarketCode("^FTSE"));
-    for (const char* bad : {"", "..", "a/b", "a\\b", "x..y", "a\tb"})
+    for (const char* bad : {"", "   ", ".", ".    ", "..", "a/b", "a\\b", "x..y", "a\tb"})
         EXPECT_FALSE(isSafeMarketCode(bad)) << bad;
     EXPECT_FALSE(isSafeMarketCode(std::string("a\0b", 3)));
 }
