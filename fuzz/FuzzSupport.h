@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace trendmill::fuzz {
@@ -42,6 +43,12 @@ const std::filesystem::path& scratchFolder();
 // Writes the bytes as a file of the scratch folder and returns its path.
 std::filesystem::path writeScratchFile(const std::string& name, const uint8_t* data, size_t size);
 
+// A market the input carries ahead of a download answer: the length of its
+// price file (two bytes, the low one first), then the price file. Takes them
+// off the front of `input`; a market that does not read, or holds a price
+// that is not a number, is an empty one.
+MarketSlot takeMarket(std::span<const uint8_t>& input);
+
 // Every slot of the store keeps the store's shape, and what Save would write
 // of it reads back the same: what an import makes, a save keeps and the next
 // start loads.
@@ -51,5 +58,9 @@ void requireStoreReadsBack(const MarketStore& store);
 // character: what an import stores, the lists, the exports and the
 // command-line tool show as it is.
 void requirePrintableCodes(const MarketStore& store);
+
+// The same of one market on its own.
+void requireMarketReadsBack(const MarketSlot& market);
+void requirePrintableCodes(const MarketSlot& market);
 
 } // namespace trendmill::fuzz

@@ -1,8 +1,12 @@
 // Writes the seed inputs of the fuzz targets from the sample data of the
 // repository: price files cut from the sample markets, the markets list, and
 // the CSV files of the import tests, and portfolio files of both layouts,
-// each behind the option byte its target reads first.
+// each behind the option byte its target reads first; and the answers of the
+// reference price server on the sample markets, behind the market they are
+// read into.
 //   fuzz_seeds REPOSITORY OUT
+#include "Answers.h"
+#include "Master.h"
 #include "portfolio/PortfolioFile.h"
 #include "sample/SampleData.h"
 #include "store/MarketsList.h"
@@ -13,6 +17,8 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace trendmill;
@@ -54,6 +60,84 @@ MarketSlot cutDown(const MarketSlot& s, int shares, size_t days)
     return c;
 }
 
+// The market without its day `i`.
+MarketSlot withoutDay(MarketSlot s, size_t i)
+{
+    const size_t n = s.days.size();
+    s.days.erase(s.days.begin() + long(i));
+    for (auto& p : s.series)
+        if (p.size() + i >= n)
+            p.erase(p.end() - long(n - i));
+    return s;
+}
+
+// A market ahead of a download answer: its price file's length, low byte
+// first, and the price file.
+std::string withMarket(const MarketSlot& s)
+{
+    const std::vector<uint8_t> file = encodePriceFile(s);
+    return std::string{char(file.size() & 0xff), char(file.size() >> 8)} + asText(file);
+}
+
+std::string dayBytes(DayDate day)
+{
+    return {char(day & 0xff), char(day >> 8)};
+}
+
+// The answers of the reference price server on one of the sample markets: its
+// quotes, histories and constituents pages, behind the cut-down market each
+// target reads them into.
+void writeAnswerSeeds(const fs::path& out, const priced::ServedMarket& m)
+{
+    const auto& days = m.slot.days;
+    if (days.size() < 30 || m.slot.shareCount() < 6)
+        return;
+    const DayDate last = days.back();
+    const priced::Moment closed{last, 2359}, open{last, 0};
+    const std::string& code = m.code;
+
+    for (const auto& [name, answer] :
+         {std::pair{"closed", priced::quoteAnswer(m, closed)}, std::pair{"open", priced::quoteAnswer(m, open)},
+          std::pair{"stale", priced::quoteAnswer(m, closed, {true, std::nullopt})}})
+        if (answer)
+            writeSeed(out / "quote_answer", code + "-" + name, *answer);
+
+    // Histories into the last 20 days, of which the update brings the last
+    // ten (option bits 3-4: a half), all (none), or five (three quarters);
+    // with a day missing from the market, its records go to the new days.
+    const MarketSlot cut = cutDown(m.slot, 6, 20);
+    const MarketSlot gap = withoutDay(cut, 14);
+    const std::vector<DayDate>& d = cut.days;
+    struct History {
+        const char* name;
+        int option;
+        int position;
+        DayDate from, to;
+        const MarketSlot* market;
+    };
+    const History histories[] = {
+        {"index-half", 0x08, 0, d[10], last, &cut},  {"index-closing", 0x0c, 0, d[10], d[18], &cut},
+        {"index-all", 0x00, 0, d[0], last, &cut},    {"index-quarter-close", 0x1e, 0, d[15], d[18], &cut},
+        {"share1-half", 0x09, 1, d[10], last, &cut}, {"share1-quoted", 0x0d, 1, d[10], d[18], &cut},
+        {"share2-all", 0x01, 2, d[0], last, &cut},   {"share3-quarter", 0x1b, 3, d[15], last, &cut},
+        {"share4-gap", 0x09, 4, d[10], last, &gap},  {"share5-gap-all", 0x03, 5, d[0], last, &gap},
+    };
+    for (const History& h : histories)
+        writeSeed(out / "history_answer", code + "-" + h.name,
+                  std::string(1, char(h.option)) + withMarket(*h.market) +
+                      priced::historyAnswer(m, h.position, closed, {h.from, h.to}));
+
+    // Constituents pages of the last day, into the market of the days before
+    // it with its first twelve shares.
+    const MarketSlot before = cutDown(withoutDay(m.slot, days.size() - 1), 12, 20);
+    for (const auto& [name, now, offset] :
+         {std::tuple{"closed", closed, 0}, std::tuple{"closed-51", closed, 51}, std::tuple{"open", open, 0}})
+        if (const auto page = priced::constituentsPage(m, now, size_t(offset)))
+            for (int option : {0x00, 0x01, 0x02})
+                writeSeed(out / "constituents_page", code + "-" + name + "-" + std::to_string(option),
+                          std::string(1, char(option)) + dayBytes(last) + withMarket(before) + *page);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,6 +166,12 @@ int main(int argc, char** argv)
     writeSeed(out / "markets_list", "indices.lst", std::string(1, '\0') + asText(*list));
     writeSeed(out / "markets_list", "indices.txt", std::string(1, '\1') + text);
 
+    // The answers that open an update: the server locator's page and the
+    // markets list.
+    writeSeed(out / "opening_answer", "list", std::string(1, '\0') + asText(*list));
+    writeSeed(out / "opening_answer", "locator", std::string(1, '\1') + "127.0.0.1:8080\r\n");
+    writeSeed(out / "opening_answer", "locator-name", std::string(1, '\1') + " prices.trendmill.invalid\n");
+
     // Price files: the sample markets, cut down to a few shares and days.
     const fs::path sample = out / "sample-data";
     fs::remove_all(sample);
@@ -99,6 +189,8 @@ int main(int argc, char** argv)
         writeSeed(out / "price_file", stem + "-3x20.mkt", asText(encodePriceFile(cutDown(s, 3, 20))));
         writeSeed(out / "price_file", stem + "-12x60.mkt", asText(encodePriceFile(cutDown(s, 12, 60))));
     }
+    for (const priced::ServedMarket& m : priced::loadMaster(sample, {}).markets)
+        writeAnswerSeeds(out, m);
     fs::remove_all(sample);
     fs::remove(out / "indices.lst");
     writeSeed(out / "price_file", "empty.mkt", asText(encodePriceFile(MarketSlot{})));

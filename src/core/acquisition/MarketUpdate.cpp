@@ -4,6 +4,7 @@
 #include "acquisition/ShareHistoryStage.h"
 #include "acquisition/UpdateRequests.h"
 #include "common/Text.h"
+#include "store/Codes.h"
 
 #include <algorithm>
 
@@ -120,6 +121,10 @@ void applyConstituentsPage(MarketSlot& market, std::string_view page, const std:
         }
         const size_t comma = line.find(',');
         if (comma == std::string_view::npos || comma == 0 || comma > size_t(kCodeWidth))
+            continue;
+        // A code that is blank or holds a control character would be shown,
+        // exported and saved as it is: such a line is passed over.
+        if (!isShowableShareCode(line.substr(0, comma)))
             continue;
         const std::string code = padCode(line.substr(0, comma));
         int p = MarketStore::positionOfCode(market, code);

@@ -2,6 +2,7 @@
 
 #include "common/Text.h"
 #include "importexport/CsvText.h"
+#include "store/Codes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,19 +23,6 @@ bool holdsIgnoringCase(std::string_view text, std::string_view word)
             return true;
     }
     return false;
-}
-
-// A symbol that can never be a share code the program shows and saves: nothing
-// but spaces, or a control character (a tab, an escape...).
-bool refusedSymbol(std::string_view symbol)
-{
-    bool blank = true;
-    for (unsigned char c : symbol) {
-        if (c < 0x20 || c == 0x7F)
-            return true;
-        blank = blank && c == ' ';
-    }
-    return blank;
 }
 
 } // namespace
@@ -71,7 +59,7 @@ ImportParse parseOneDayFile(CsvSource& source, OneDayFile& out)
             return false;
         }
         const std::string_view symbol = line.text.substr(0, line.comma(0));
-        if (refusedSymbol(symbol)) {
+        if (!isShowableShareCode(symbol)) {
             out.refusedLines.push_back(line.number);
             return true;
         }

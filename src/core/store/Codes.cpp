@@ -22,4 +22,15 @@ bool isSafeMarketCode(std::string_view code)
     return true;
 }
 
+bool isShowableShareCode(std::string_view code)
+{
+    bool blank = true;
+    for (unsigned char ch : code) {
+        if (ch < 0x20 || ch == 0x7f)
+            return false;
+        blank = blank && ch == ' ';
+    }
+    return !blank;
+}
+
 } // namespace trendmill

@@ -15,4 +15,8 @@ std::string padCode(std::string_view text);
 // step outside it or that no file name can hold, and a blank code.
 bool isSafeMarketCode(std::string_view code);
 
+// A share code the program can store, show and export as it is: not blank,
+// and no control character (a tab, an escape...).
+bool isShowableShareCode(std::string_view code);
+
 } // namespace trendmill

@@ -268,6 +268,26 @@ TEST_F(MarketUpdate, ACancelInAnyPhaseStopsTheMarket)
     }
 }
 
+TEST(ConstituentsPage, CodesThatAreBlankOrHoldControlCharactersArePassedOver)
+{
+    // A damaged or hostile page: such codes would reach the lists, the
+    // command-line tool's output, the exports and the price file as they are.
+    MarketSlot market;
+    market.days = {encodeDayDate(14, 3, 2008)};
+    market.codes = padCode("^ALD");
+    market.series = {{1000}};
+    std::vector<char> seen = {1};
+    const std::string page = std::string("AAA,1,3/14/2008,x\n") + "   ,2,3/14/2008,x\n" + "\x1b[2J,3,3/14/2008,x\n" +
+                             "B\tB,4,3/14/2008,x\n" + std::string(1, '\0') + "CC,5,3/14/2008,x\n" +
+                             "D\x7f,6,3/14/2008,x\n" + "\r,7,3/14/2008,x\n" + " EE,8,3/14/2008,x\n";
+    applyConstituentsPage(market, page, CivilDate{2008, 3, 14}, true, seen);
+    ASSERT_EQ(market.shareCount(), 3);
+    EXPECT_EQ(market.codeAt(1), padCode("AAA"));
+    EXPECT_EQ(market.codeAt(2), padCode(" EE")); // a leading space is part of a code
+    EXPECT_EQ(market.series[1], (V{1}));
+    EXPECT_EQ(market.series[2], (V{8}));
+}
+
 TEST(TargetDate, WeekendsGoBackToFriday)
 {
     EXPECT_EQ(updateTargetDate({2008, 3, 15}), (CivilDate{2008, 3, 14})); // Saturday
