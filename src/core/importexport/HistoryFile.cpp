@@ -31,6 +31,11 @@ enum class DateRead { Ok, Unreadable, TooLate, TooEarly };
 
 inline __attribute__((always_inline)) DateRead storeDate(int year, int month, int day, DayDate& out)
 {
+    // Days up to the 28th are in every month: no need to know the month's length.
+    if (unsigned(year - 1900) <= 2027 - 1900 && unsigned(month - 1) < 12 && unsigned(day - 1) < 28) {
+        out = encodeDayDate(day, month, year);
+        return DateRead::Ok;
+    }
     if (isStorableDate(year, month, day)) {
         out = encodeDayDate(day, month, year);
         return DateRead::Ok;
@@ -76,7 +81,8 @@ DateRead readMonthNameDate(std::string_view field, DayDate& out)
 // A record of a header layout: its date and the chosen price. The price is
 // found by counting commas from the date's: Close after the fourth up to the
 // next one, Adj Close after the sixth to the end of the line.
-inline DateRead readHeaderRecord(const CsvLine& line, HistoryLayout layout, bool unadjusted, DayDate& day, float& price)
+inline DateRead readHeaderRecord(const CsvLine& line, HistoryLayout layout, bool unadjusted, DayDate& day,
+                                 PendingPrice& price)
 {
     const std::string_view text = line.text;
     DateRead date;
@@ -101,23 +107,23 @@ inline DateRead readHeaderRecord(const CsvLine& line, HistoryLayout layout, bool
         const size_t sixth = line.comma(5);
         if (sixth == CsvLine::npos)
             return DateRead::Unreadable;
-        price = parseCsvPriceInBuffer(text.substr(sixth + 1));
+        price = takePrice(text.substr(sixth + 1));
         return DateRead::Ok;
     }
     if (line.comma(3) == CsvLine::npos)
         return DateRead::Unreadable;
-    price = parseCsvPriceInBuffer(line.fieldAfterComma(3));
+    price = takePrice(line.fieldAfterComma(3));
     return DateRead::Ok;
 }
 
 // mm/dd/yyyy, one separator, the price to the end of the line.
-DateRead readPlainRecord(std::string_view line, DayDate& day, float& price)
+DateRead readPlainRecord(std::string_view line, DayDate& day, PendingPrice& price)
 {
     if (line.size() < 11)
         return DateRead::Unreadable;
     const DateRead date = storeDate(digitsAt(line, 6, 4), digitsAt(line, 0, 2), digitsAt(line, 3, 2), day);
     if (date == DateRead::Ok)
-        price = parseCsvPriceInBuffer(line.substr(11));
+        price = takePrice(line.substr(11));
     return date;
 }
 
@@ -185,7 +191,7 @@ struct Pass {
         if (failed || line.text.empty())
             return true; // a failed pass only looks for the words
         DayDate day = 0;
-        float price = 0;
+        PendingPrice price;
         const DateRead r = layout == HistoryLayout::Plain ? readPlainRecord(line.text, day, price)
                                                           : readHeaderRecord(line, layout, unadjusted, day, price);
         if (r != DateRead::Ok) {
@@ -195,8 +201,22 @@ struct Pass {
             return layout != HistoryLayout::Adjusted;
         }
         out.days.push_back(day);
-        out.prices.push_back(price);
+        pending[pendingCount++] = price;
+        if (pendingCount == kPending)
+            readPending();
         return true;
+    }
+
+    // The prices are read a batch at a time, side by side, apart from
+    // finding the lines: each line's work would otherwise wait for the last.
+    static constexpr size_t kPending = 256;
+    PendingPrice pending[kPending];
+    size_t pendingCount = 0;
+    void readPending()
+    {
+        for (size_t i = 0; i < pendingCount; ++i)
+            out.prices.push_back(readPrice(pending[i]));
+        pendingCount = 0;
     }
 };
 
@@ -228,6 +248,7 @@ ImportParse parseHistoryFile(CsvSource& source, bool unadjusted, HistoryPrices& 
         CsvScanner scanner(source, true);
         Pass pass{layout, unadjusted, out, scanner};
         const CsvScanEnd end = scanner.scan([&](const CsvLine& line) { return pass.onLine(line); });
+        pass.readPending();
         layout = pass.layout;
         if (pass.higher && tries < 2 && source.rewind()) {
             layout = pass.higherLayout;

@@ -50,10 +50,10 @@ std::string indexCode(const std::string& marketCode)
 
 // Share positions by code: open addressing over the 9-byte codes, the first
 // position holding a code winning, as a search along the code string would.
+// Positions from `present` on are the file's new shares, in `added`.
 class CodeIndex {
   public:
-    CodeIndex(const std::string& codes, const std::vector<std::string>& added, size_t capacity)
-        : m_codes(codes), m_added(added)
+    CodeIndex(const std::string& codes, const std::string& added, size_t capacity) : m_codes(codes), m_added(added)
     {
         size_t size = 16;
         while (size < capacity * 2)
@@ -89,7 +89,7 @@ class CodeIndex {
     {
         const size_t present = m_codes.size() / kCodeWidth;
         return size_t(pos) < present ? m_codes.data() + size_t(pos) * kCodeWidth
-                                     : m_added[size_t(pos) - present].data();
+                                     : m_added.data() + (size_t(pos) - present) * kCodeWidth;
     }
     static size_t hash(const char* code)
     {
@@ -101,10 +101,38 @@ class CodeIndex {
     }
 
     const std::string& m_codes;
-    const std::vector<std::string>& m_added;
+    const std::string& m_added;
     std::vector<int> m_slots;
     size_t m_mask = 0;
 };
+
+// A symbol of the file as a padded share code.
+struct PaddedCode {
+    char code[kCodeWidth];
+};
+
+// Whether `count` padded codes one after another are in ascending byte order
+// (equal neighbours allowed).
+bool ascending(const char* codes, size_t count)
+{
+    for (size_t i = 1; i < count; ++i)
+        if (std::memcmp(codes + (i - 1) * kCodeWidth, codes + i * kCodeWidth, kCodeWidth) > 0)
+            return false;
+    return true;
+}
+
+bool ascending(const std::vector<PaddedCode>& codes, const std::vector<char>& usable)
+{
+    const char* previous = nullptr;
+    for (size_t k = 0; k < codes.size(); ++k) {
+        if (!usable[k])
+            continue;
+        if (previous && std::memcmp(previous, codes[k].code, kCodeWidth) > 0)
+            return false;
+        previous = codes[k].code;
+    }
+    return true;
+}
 
 std::string holidayQuestion(DayDate day, const std::string& market)
 {
@@ -144,30 +172,17 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         appendSuffix = fileSuffix.empty();
     }
 
-    // Positions of the file's shares; new shares get positions after the present ones.
+    // Positions of the file's shares; new shares get positions after the
+    // present ones, in the order the file first names them.
     const int before = s.shareCount();
-    std::vector<std::string> added;
-    CodeIndex positions(s.codes, added, size_t(before) + lines.size() + 1);
-    for (int i = 0; i < before; ++i)
-        positions.add(i);
-    if (before == 0) {
-        // A market is never without its index series at position 0.
-        added.push_back(indexCode(market));
-        positions.add(0);
-    }
-    struct Assignment {
-        int position;
-        float price;
-    };
-    std::vector<Assignment> assignments;
-    assignments.reserve(lines.size());
+    std::string added; // padded codes of the new shares
+    added.reserve(std::min(lines.size() + 1, size_t(1) << 16) * size_t(kCodeWidth));
+    if (before == 0)
+        added = indexCode(market); // a market is never without its index series at position 0
     // Every symbol as a padded code first, and only then the look-ups: a code
     // read back at once from the few bytes just written to it would wait for
     // those writes on every line.
-    struct Padded {
-        char code[kCodeWidth];
-    };
-    std::vector<Padded> padded(lines.size());
+    std::vector<PaddedCode> padded(lines.size());
     std::vector<char> usable(lines.size());
     for (size_t k = 0; k < lines.size(); ++k) {
         const std::string_view symbol = lines[k].symbol;
@@ -181,27 +196,70 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         if (appendSuffix)
             std::memcpy(code + symbol.size(), suffix.data(), suffix.size());
     }
-    for (size_t k = 0; k < lines.size(); ++k) {
-        if (!usable[k])
-            continue;
-        const OneDayLine& line = lines[k];
-        int pos = positions.find(padded[k].code);
-        if (pos < 0) {
-            if (anyLineHighlighted)
+    // Each share's price of the day, and whether the file names it (a share
+    // named twice takes its last price).
+    const size_t bound = size_t(before) + lines.size() + 1;
+    std::vector<float> price(bound, 0.0f);
+    std::vector<char> named(bound, 0);
+    auto assign = [&](int pos, float value) {
+        price[size_t(pos)] = value;
+        named[size_t(pos)] = 1;
+    };
+    auto addShare = [&](const char* code) {
+        added.append(code, size_t(kCodeWidth));
+        return before + int(added.size() / kCodeWidth) - 1;
+    };
+    if (before > 1 && ascending(s.codes.data() + kCodeWidth, size_t(before - 1)) && ascending(padded, usable)) {
+        // Both in code order (as the files and markets of a price server
+        // usually are): one walk along both instead of a look-up per line. The
+        // index code at position 0 is looked at first, as the first position
+        // holding a code wins; a share named twice comes twice in a row.
+        const char* codes = s.codes.data();
+        int at = 1;       // the first share from position 1 on whose code is not below the file's
+        int lastNew = -1; // the last new share
+        for (size_t k = 0; k < lines.size(); ++k) {
+            if (!usable[k])
                 continue;
-            pos = before + int(added.size());
-            added.emplace_back(padded[k].code, size_t(kCodeWidth));
-            positions.add(pos);
+            const char* code = padded[k].code;
+            int pos = -1;
+            if (std::memcmp(codes, code, kCodeWidth) == 0) {
+                pos = 0;
+            } else {
+                while (at < before && std::memcmp(codes + size_t(at) * kCodeWidth, code, kCodeWidth) < 0)
+                    ++at;
+                if (at < before && std::memcmp(codes + size_t(at) * kCodeWidth, code, kCodeWidth) == 0)
+                    pos = at;
+                else if (lastNew >= 0 &&
+                         std::memcmp(added.data() + size_t(lastNew - before) * kCodeWidth, code, kCodeWidth) == 0)
+                    pos = lastNew;
+            }
+            if (pos < 0) {
+                if (anyLineHighlighted)
+                    continue;
+                pos = lastNew = addShare(code);
+            }
+            assign(pos, lines[k].price);
         }
-        assignments.push_back({pos, line.price});
+    } else {
+        CodeIndex positions(s.codes, added, bound);
+        for (int i = 0; i < before; ++i)
+            positions.add(i);
+        if (before == 0)
+            positions.add(0);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            if (!usable[k])
+                continue;
+            int pos = positions.find(padded[k].code);
+            if (pos < 0) {
+                if (anyLineHighlighted)
+                    continue;
+                pos = addShare(padded[k].code);
+                positions.add(pos);
+            }
+            assign(pos, lines[k].price);
+        }
     }
-    const int total = before + int(added.size());
-    std::vector<float> price(size_t(total), 0.0f);
-    std::vector<char> named(size_t(total), 0);
-    for (const Assignment& a : assignments) {
-        price[size_t(a.position)] = a.price;
-        named[size_t(a.position)] = 1;
-    }
+    const int total = before + int(added.size() / kCodeWidth);
 
     // Holiday check, on the day as it would stand, before anything changes.
     bool dropFollowingDay = false;
@@ -249,44 +307,47 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         // The oldest day drops out, the days up to `place` move down one, the new day goes at `place`.
         std::move(s.days.begin() + 1, s.days.begin() + place + 1, s.days.begin());
         s.days[size_t(place)] = day;
-        for (int i = 0; i < before; ++i) {
-            std::vector<float>& series = s.series[size_t(i)];
+    }
+    const int days = int(s.days.size());
+
+    // One walk over the series: each moves in step with the day list, takes
+    // the file's price, and adds its price of the day to the index sum (every
+    // share's price that day, in position order).
+    const bool shift = mode == Mode::Insert;
+    float sum = 0;
+    for (int i = 0; i < before; ++i) {
+        std::vector<float>& series = s.series[size_t(i)];
+        if (shift) {
             const int offset = n - int(series.size());
-            if (offset > place)
-                continue; // starts after the new day: its days keep their places
             if (offset == 0) {
                 const float previous = series[size_t(place)];
                 std::move(series.begin() + 1, series.begin() + place + 1, series.begin());
                 series[size_t(place)] = carried(previous);
-            } else {
+            } else if (offset <= place) {
                 const float previous = series[size_t(place - offset)];
                 series.insert(series.begin() + (place - offset + 1), carried(previous));
-            }
+            } // else: starts after the new day, its days keep their places
         }
-    }
-    const int days = int(s.days.size());
-
-    // The file's prices.
-    for (int i = 0; i < before; ++i)
         if (named[size_t(i)])
-            storeAt(s.series[size_t(i)], days, place, price[size_t(i)]);
-    s.codes.reserve(s.codes.size() + added.size() * size_t(kCodeWidth));
+            storeAt(series, days, place, price[size_t(i)]);
+        if (i > 0)
+            if (const float* v = valueAt(series, days, place))
+                sum += std::fabs(*v);
+    }
+    // The new shares: 0 on every other day.
+    s.codes += added;
     s.series.reserve(size_t(total));
-    for (size_t k = 0; k < added.size(); ++k) {
-        const int pos = before + int(k);
-        s.codes += added[k];
+    for (int pos = before; pos < total; ++pos) {
         s.series.emplace_back(size_t(days), 0.0f);
-        s.series.back()[size_t(place)] = price[size_t(pos)];
+        const float value = price[size_t(pos)];
+        s.series.back()[size_t(place)] = value;
+        if (pos > 0)
+            sum += std::fabs(value);
     }
 
-    // The index series: every share's price that day over the number of data lines.
-    if (!dropFollowingDay) {
-        float sum = 0;
-        for (int i = 1; i < total; ++i)
-            if (const float* v = valueAt(s.series[size_t(i)], days, place))
-                sum += std::fabs(*v);
+    // The index series: the sum over the number of data lines.
+    if (!dropFollowingDay)
         storeAt(s.series[0], days, place, sum / float(lines.size()));
-    }
     store.setModified(slotIndex, true);
     return OneDayOutcome::Changed;
 }

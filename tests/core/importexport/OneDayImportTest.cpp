@@ -1,5 +1,9 @@
 #include "ImportFixture.h"
+#include "SimpleOneDayImport.h"
 #include "importexport/OneDayFile.h"
+
+#include <bit>
+#include <deque>
 
 namespace trendmill::test {
 namespace {
@@ -338,6 +342,96 @@ TEST(OneDayFile, ReadsLinesEndedEitherWayAndTheLastWithoutALineFeed)
     EXPECT_EQ(lines[1].price, 2.25f); // the second-to-last field
     EXPECT_EQ(lines[2].symbol, "CC");
     EXPECT_EQ(lines[2].price, 0.0f); // not a number
+}
+
+// The store update against the simple way (SimpleOneDayImport.h): markets and
+// files in code order (the walk along both) and out of it (the look-ups), with
+// shares named twice, held twice, not in the market or new, the index named,
+// symbols too long, a market suffix, short series, every place of the day and
+// both answers to the holiday questions.
+TEST(OneDayUpdate, AgreesWithOneShareAtATime)
+{
+    uint32_t state = 5;
+    auto below = [&](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    auto chance = [&](uint32_t percent) { return below(100) < percent; };
+    for (int round = 0; round < 3000; ++round) {
+        const bool suffixed = chance(20);
+        const std::string tail = suffixed ? ".L" : "";
+        auto code = [&](uint32_t range) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "S%02u", below(range));
+            return std::string(buf);
+        };
+        // The market: the index, then shares in code order or not.
+        MarketStore store;
+        store.known.push_back({padCode("XYZ"), "XYZ", true});
+        store.resizeSlots(1);
+        MarketSlot& s = store.slots[0];
+        const int n = chance(10) ? 0 : 1 + int(below(8));
+        for (int i = 0; i < n; ++i)
+            s.days.push_back(march(2 + 2 * i));
+        const int shares = n == 0 && chance(50) ? 0 : 1 + int(below(30));
+        std::vector<std::string> codes;
+        for (int i = 1; i < shares; ++i)
+            codes.push_back(code(40) + tail);
+        if (chance(60))
+            std::sort(codes.begin(), codes.end());
+        for (int i = 0; i < shares; ++i) {
+            s.codes += padCode(i == 0 ? "^XYZ" : codes[size_t(i - 1)]);
+            // Right-aligned series, some shorter than the day list.
+            std::vector<float> series(size_t(chance(20) ? int(below(uint32_t(n) + 1)) : n));
+            for (float& v : series)
+                v = chance(10) ? 0.0f : float(int(below(50)) - 10) / 4;
+            s.series.push_back(series);
+        }
+        // The file: symbols of the market, new ones, the index, too long ones.
+        const int count = 1 + int(below(30));
+        std::vector<std::string> symbols;
+        const bool withSuffix = suffixed && chance(50);
+        for (int k = 0; k < count; ++k) {
+            std::string symbol = chance(5) ? "^XYZ" : code(60);
+            if (chance(3))
+                symbol = "TOOLONGCODE";
+            symbols.push_back(symbol + (withSuffix && symbol[0] != '^' ? tail : ""));
+            if (chance(10))
+                symbols.push_back(symbols.back()); // named twice
+        }
+        if (chance(60))
+            std::sort(symbols.begin(), symbols.end());
+        std::vector<OneDayLine> lines;
+        for (const std::string& symbol : symbols)
+            lines.push_back({symbol, chance(10) ? 0.0f : float(below(60)) / 4});
+        const DayDate day = march(1 + int(below(uint32_t(2 * n + 3))));
+        const bool highlighted = chance(15);
+        std::deque<Answer> answers;
+        for (int q = 0; q < 2; ++q)
+            answers.push_back(chance(50) ? Answer::Yes : Answer::No);
+
+        MarketStore batched = store, simple = store;
+        ScriptedPrompts batchedPrompts, simplePrompts;
+        batchedPrompts.answers = simplePrompts.answers = answers;
+        const OneDayOutcome a = importOneDay(batched, 0, day, lines, highlighted, "XYZ_x.csv", batchedPrompts);
+        const OneDayOutcome b = simple::importOneDay(simple, 0, day, lines, highlighted, "XYZ_x.csv", simplePrompts);
+        SCOPED_TRACE(round);
+        ASSERT_EQ(int(a), int(b));
+        const MarketSlot &x = batched.slots[0], &y = simple.slots[0];
+        ASSERT_EQ(x.codes, y.codes);
+        ASSERT_EQ(x.days, y.days);
+        ASSERT_EQ(x.modified, y.modified);
+        ASSERT_EQ(x.series.size(), y.series.size());
+        for (size_t i = 0; i < x.series.size(); ++i) {
+            ASSERT_EQ(x.series[i].size(), y.series[i].size()) << i;
+            for (size_t j = 0; j < x.series[i].size(); ++j)
+                ASSERT_EQ(std::bit_cast<uint32_t>(x.series[i][j]), std::bit_cast<uint32_t>(y.series[i][j])) << i;
+        }
+        ASSERT_EQ(batchedPrompts.errors, simplePrompts.errors);
+        ASSERT_EQ(batchedPrompts.questions.size(), simplePrompts.questions.size());
+        for (size_t q = 0; q < batchedPrompts.questions.size(); ++q)
+            ASSERT_EQ(batchedPrompts.questions[q].text, simplePrompts.questions[q].text);
+    }
 }
 
 } // namespace
