@@ -460,6 +460,13 @@ CrossingLists populateUpDownLists(const MarketStore& store, const PriceFilter& f
                 continue;
             const MarketSlot& s = store.slots[size_t(slot)];
             for (int pos = int(s.delisted) + 1; pos < s.shareCount(); ++pos) {
+                // The one price the exponential variant reads here, fetched a few shares ahead.
+                constexpr int kAhead = 8;
+                if (!simple && pos + kAhead < s.shareCount()) {
+                    const auto& ahead = s.series[size_t(pos + kAhead)];
+                    if (ahead.size() > size_t(per.b))
+                        __builtin_prefetch(ahead.data() + ahead.size() - size_t(per.b));
+                }
                 const auto& p = s.series[size_t(pos)];
                 if (!passesPriceFilter(filter, p))
                     continue;

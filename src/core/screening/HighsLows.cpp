@@ -22,12 +22,12 @@ HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& fil
     const float c = float(double(std::clamp(closenessPercent, 0, 99)) / 100.0);
     const size_t days = size_t(kHighLowRangeDays[std::clamp(rangeIndex, 0, kHighLowRangeCount - 1)]);
 
-    // The shares to look at, and the stretch of each.
+    // The shares to look at; each share's stretch is found on the threads
+    // (finding it reads the series' first and last prices, far apart in memory).
     struct Share {
         int slot;
         int position;
-        const float* from; // the first price of the period that is not 0
-        size_t count;      // up to the last price, which is not 0
+        const std::vector<float>* series;
     };
     std::vector<Share> shares;
     size_t work = 0;
@@ -37,14 +37,10 @@ HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& fil
         const MarketSlot& s = store.slots[size_t(slot)];
         for (int pos = 0; pos < s.shareCount(); ++pos) {
             const auto& p = s.series[size_t(pos)];
-            const size_t len = p.size();
-            if (len == 0 || p[len - 1] == 0.0f || !passesPriceFilter(filter, p))
+            if (p.empty() || (filter.on && !passesPriceFilter(filter, p)))
                 continue;
-            size_t i = days == 0 || len <= days ? 0 : len - days;
-            while (p[i] == 0.0f)
-                ++i;
-            shares.push_back({slot, pos, p.data() + i, len - i});
-            work += len - i;
+            shares.push_back({slot, pos, &p});
+            work += days == 0 ? p.size() : std::min(p.size(), days);
         }
     }
 
@@ -55,9 +51,16 @@ HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& fil
     forEachOnThreads((shares.size() + kChunk - 1) / kChunk, threadsFor(bulk, work), [&](size_t chunk) {
         const size_t end = std::min(shares.size(), (chunk + 1) * kChunk);
         for (size_t k = chunk * kChunk; k < end; ++k) {
-            const Share& sh = shares[k];
-            const PriceRange r = priceRange(bulk.level, sh.from, sh.count, PriceRange{});
-            const float last = std::fabs(sh.from[sh.count - 1]);
+            const std::vector<float>& p = *shares[k].series;
+            const size_t len = p.size();
+            if (p[len - 1] == 0.0f)
+                continue;
+            // The stretch: from the first price of the period that is not 0 to the last.
+            size_t i = days == 0 || len <= days ? 0 : len - days;
+            while (p[i] == 0.0f)
+                ++i;
+            const PriceRange r = priceRange(bulk.level, p.data() + i, len - i, PriceRange{});
+            const float last = std::fabs(p[len - 1]);
             const float belowHigh = float(1.0 - double(last) / double(r.high));
             const float aboveLow = float(double(last) / double(r.low) - 1.0);
             if (aboveLow <= c && aboveLow <= belowHigh)

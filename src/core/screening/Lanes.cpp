@@ -24,7 +24,7 @@ constexpr int kPieces = 4;
 // side into a small buffer, which the steps then read a piece at a time.
 constexpr size_t K = kLaneBlock;
 // How far ahead of a block each lane's prices are fetched into the cache.
-constexpr size_t kPrefetchAhead = 256;
+constexpr size_t kPrefetchAhead = 128;
 
 #define TRENDMILL_EACH_PIECE _Pragma("GCC unroll 4") for (int q = 0; q < kPieces; ++q)
 

@@ -1,6 +1,7 @@
 #include "screening/ListCollation.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace trendmill {
 
@@ -23,10 +24,37 @@ int compareListText(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : 1;
 }
 
+uint64_t listTextKey(std::string_view t)
+{
+    uint64_t key = 0;
+    const size_t n = std::min<size_t>(t.size(), 8);
+    for (size_t i = 0; i < n; ++i)
+        key |= uint64_t(foldLetter(static_cast<unsigned char>(t[i]))) << (56 - 8 * i);
+    return key;
+}
+
 void sortListTexts(std::vector<std::string>& items)
 {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const std::string& x, const std::string& y) { return compareListText(x, y) < 0; });
+    // Keys and places are sorted instead of the texts: the texts are compared
+    // in full only where their keys are equal, and equal texts keep their places.
+    struct Entry {
+        uint64_t key;
+        uint32_t place;
+    };
+    std::vector<Entry> order(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        order[i] = {listTextKey(items[i]), uint32_t(i)};
+    std::sort(order.begin(), order.end(), [&](const Entry& x, const Entry& y) {
+        if (x.key != y.key)
+            return x.key < y.key;
+        const int c = compareListText(items[x.place], items[y.place]);
+        return c != 0 ? c < 0 : x.place < y.place;
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(items.size());
+    for (const Entry& e : order)
+        sorted.push_back(std::move(items[e.place]));
+    items = std::move(sorted);
 }
 
 size_t sortedInsertPosition(const std::vector<std::string>& items, std::string_view text)

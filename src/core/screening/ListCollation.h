@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,12 @@ inline bool listTextLess(std::string_view a, std::string_view b)
 {
     return compareListText(a, b) < 0;
 }
+
+// The first eight bytes of a text, letters folded, as one number: where the
+// keys of two texts differ, they order the texts as compareListText does (a
+// shorter text reads as if filled up with zero bytes); where they are equal,
+// only the whole texts tell.
+uint64_t listTextKey(std::string_view text);
 
 // Sorts in list order; equal texts keep the order in which they were added.
 void sortListTexts(std::vector<std::string>& items);

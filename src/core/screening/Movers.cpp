@@ -1,5 +1,6 @@
 #include "screening/Movers.h"
 
+#include "common/Parallel.h"
 #include "screening/ListCollation.h"
 #include "store/MarketStore.h"
 
@@ -9,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <numeric>
 
 namespace trendmill {
 
@@ -74,14 +74,14 @@ DayDate clampedDayDate(const CivilDate& d)
 
 // Magnitude of the last element that is not 0 at or before position `at`,
 // searching back and stopping at position 0.
-float lastNonZeroAtOrBefore(const std::vector<float>& p, size_t at)
+float lastNonZeroAtOrBefore(const float* p, size_t at)
 {
     size_t i = at;
     // A share that stopped trading has a long run of zeros (of either sign)
     // at its end: passed over eight at a time.
     while (i >= 8) {
         uint64_t w[4];
-        std::memcpy(w, p.data() + i - 7, sizeof w);
+        std::memcpy(w, p + i - 7, sizeof w);
         if (((w[0] | w[1] | w[2] | w[3]) & 0x7FFFFFFF7FFFFFFFull) != 0)
             break;
         i -= 8;
@@ -123,17 +123,29 @@ std::string padLeft(const std::string& s, size_t width)
 // of the name in list collation among equal changes.
 ScreenList moversList(const char* title, const std::vector<Mover>& movers)
 {
-    std::vector<size_t> order(movers.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (movers[a].change != movers[b].change)
-            return movers[a].change < movers[b].change;
-        return compareListText(movers[a].name, movers[b].name) < 0;
+    // Equal movers (the same change, names equal in list collation) keep the
+    // order in which they were found; the names are compared in full only
+    // where their first eight bytes do not tell.
+    struct Entry {
+        double change;
+        uint64_t key;
+        size_t place;
+    };
+    std::vector<Entry> order(movers.size());
+    for (size_t i = 0; i < movers.size(); ++i)
+        order[i] = {movers[i].change, listTextKey(movers[i].name), i};
+    std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+        if (a.change != b.change)
+            return a.change < b.change;
+        if (a.key != b.key)
+            return a.key < b.key;
+        const int c = compareListText(movers[a.place].name, movers[b.place].name);
+        return c != 0 ? c < 0 : a.place < b.place;
     });
     ScreenList list;
     list.items.reserve(movers.size());
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        const Mover& m = movers[*it];
+        const Mover& m = movers[it->place];
         std::string item;
         const std::string number = wholeNumber(m.change);
         item.reserve(m.name.size() + 2 + std::max<size_t>(number.size(), 6));
@@ -149,15 +161,24 @@ ScreenList moversList(const char* title, const std::vector<Mover>& movers)
 
 } // namespace
 
-MoversLists updateMoversLists(const MarketStore& store, const PriceFilter& filter, const MoversChoice& choice)
+MoversLists updateMoversLists(const MarketStore& store, const PriceFilter& filter, const MoversChoice& choice,
+                              const BulkOptions& bulk)
 {
     const bool allYears = choice.period == kPeriodAllYears;
     const bool asAbove = choice.period == kPeriodAsAbove;
     const DayDate fd = clampedDayDate(choice.from);
     const DayDate td = clampedDayDate(choice.to);
-    std::vector<Mover> risers, fallers;
-    const ListNames names(store);
 
+    // The shares to measure and the two elements of each: found from the
+    // lengths alone, the prices read on the threads.
+    struct Share {
+        int slot;
+        int position;
+        const float* prices;
+        uint32_t from; // the start element
+        uint32_t to;   // the end element, searched back from for a price that is not 0
+    };
+    std::vector<Share> shares;
     for (int slot = 0; slot < store.slotCount(); ++slot) {
         if (!store.marketTicked(slot))
             continue;
@@ -181,45 +202,57 @@ MoversLists updateMoversLists(const MarketStore& store, const PriceFilter& filte
             if (fromPos < 0)
                 fromPos = 0;
         }
-        // The two elements read of a share, so that the next shares' can be fetched early.
-        auto elements = [&](const std::vector<float>& p) -> std::pair<const float*, const float*> {
-            const long len = long(p.size());
-            if (allYears || len == 0)
-                return {p.data(), p.data() + len - 1};
-            const long shift = len - (last + 1);
-            return {p.data() + std::max(0L, fromPos + shift), p.data() + std::max(0L, toPos + shift)};
-        };
-        constexpr int kAhead = 8;
         for (int pos = 0; pos < s.shareCount(); ++pos) {
-            if (pos + kAhead < s.shareCount() && !s.series[size_t(pos + kAhead)].empty()) {
-                const auto [first, second] = elements(s.series[size_t(pos + kAhead)]);
-                __builtin_prefetch(first);
-                __builtin_prefetch(second);
-            }
             const auto& p = s.series[size_t(pos)];
             const long len = long(p.size());
-            if (len == 0 || len > long(days.size()) || !passesPriceFilter(filter, p))
+            if (len == 0 || len > long(days.size()) || (filter.on && !passesPriceFilter(filter, p)))
                 continue;
-            float start, end;
             if (allYears) {
-                start = std::fabs(p[0]);
-                end = lastNonZeroAtOrBefore(p, size_t(len - 1));
-            } else {
-                // Day position d is series position d + shift.
-                const long shift = len - (last + 1);
-                if (fromPos + shift < 0 || toPos + shift < 0)
-                    continue;
-                start = std::fabs(p[size_t(fromPos + shift)]);
-                end = lastNonZeroAtOrBefore(p, size_t(toPos + shift));
-            }
-            if (!(start > 0 && end > 0))
+                shares.push_back({slot, pos, p.data(), 0, uint32_t(len - 1)});
                 continue;
-            const double change = std::nearbyint(100.0 * double(end) / double(start)) - 100.0;
-            if (change > 0)
-                risers.push_back({change, names(slot, pos)});
-            else if (change < 0)
-                fallers.push_back({-change, names(slot, pos)});
+            }
+            // Day position d is series position d + shift.
+            const long shift = len - (last + 1);
+            if (fromPos + shift < 0 || toPos + shift < 0)
+                continue;
+            shares.push_back({slot, pos, p.data(), uint32_t(fromPos + shift), uint32_t(toPos + shift)});
         }
+    }
+
+    // Each share's change in whole percent; 0 for none (no price at either end).
+    // Reading two prices of each share is mostly waiting for memory: the
+    // prices of shares a few places ahead are fetched early, and many shares
+    // are shared out over the cores.
+    std::vector<double> changes(shares.size());
+    constexpr size_t kChunk = 256;
+    constexpr size_t kAhead = 8;
+    // A share costs about as much as reading this many prices in a row.
+    constexpr size_t kPricesPerShare = 512;
+    forEachOnThreads((shares.size() + kChunk - 1) / kChunk, threadsFor(bulk, shares.size() * kPricesPerShare),
+                     [&](size_t chunk) {
+                         const size_t end = std::min(shares.size(), (chunk + 1) * kChunk);
+                         for (size_t k = chunk * kChunk; k < end; ++k) {
+                             if (k + kAhead < end) {
+                                 const Share& ahead = shares[k + kAhead];
+                                 __builtin_prefetch(ahead.prices + ahead.from);
+                                 __builtin_prefetch(ahead.prices + ahead.to);
+                             }
+                             const Share& sh = shares[k];
+                             const float start = std::fabs(sh.prices[sh.from]);
+                             const float last = lastNonZeroAtOrBefore(sh.prices, sh.to);
+                             if (start > 0 && last > 0)
+                                 changes[k] = std::nearbyint(100.0 * double(last) / double(start)) - 100.0;
+                         }
+                     });
+
+    std::vector<Mover> risers, fallers;
+    const ListNames names(store);
+    for (size_t k = 0; k < shares.size(); ++k) {
+        const double change = changes[k];
+        if (change > 0)
+            risers.push_back({change, names(shares[k].slot, shares[k].position)});
+        else if (change < 0)
+            fallers.push_back({-change, names(shares[k].slot, shares[k].position)});
     }
     return {moversList("Risers", risers), moversList("Fallers", fallers)};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Bulk.h"
 #include "common/Clock.h"
 #include "screening/PriceFilter.h"
 #include "screening/ScreenList.h"
@@ -58,7 +59,9 @@ struct MoversLists {
 // item is the display name, a tab, the change in whole percent (magnitude,
 // padded on the left to 6 characters) and "%". Equal changes stand in reverse
 // order of their names.
-MoversLists updateMoversLists(const MarketStore& store, const PriceFilter& filter, const MoversChoice& choice);
+// The prices are read on every core when there are many shares (`bulk`).
+MoversLists updateMoversLists(const MarketStore& store, const PriceFilter& filter, const MoversChoice& choice,
+                              const BulkOptions& bulk = {});
 
 // The name part of a movers item: the text before its last tab.
 std::string moversItemName(std::string_view item);

@@ -1,5 +1,7 @@
 #include "screening/ListCollation.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace trendmill {
@@ -41,6 +43,52 @@ TEST(ListCollation, EqualTextsKeepTheirOrderOfAddition)
     EXPECT_EQ(indexOfListText(items, "xyz"), 6); // the item that reads exactly so
     EXPECT_EQ(indexOfListText(items, "B"), 4);
     EXPECT_EQ(indexOfListText(items, "XY"), -1);
+}
+
+TEST(ListCollation, SortAgreesWithAStableSortByComparison)
+{
+    // Texts that share their first eight bytes, differ only in letter case,
+    // are prefixes of each other, hold bytes above 127 or zero bytes, or are
+    // empty: the sort by keys gives the order of a stable sort that compares
+    // whole texts.
+    std::vector<std::string> items = {"",
+                                      "A",
+                                      "a",
+                                      "AB",
+                                      "ab",
+                                      "abcdefgh",
+                                      "ABCDEFGH",
+                                      "abcdefghi",
+                                      "ABCDEFGHI",
+                                      "abcdefgh ALD",
+                                      "ABCDEFGH ALD",
+                                      "abcdefgh\xe9",
+                                      "abc",
+                                      std::string("ab\0", 3),
+                                      std::string("ab\0c", 4),
+                                      "\xff",
+                                      "\x80x",
+                                      "zz",
+                                      "ZZ",
+                                      "^ALD",
+                                      "_x",
+                                      "9"};
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 3000; ++i) {
+        std::string t((next() >> 16) % 12, ' ');
+        for (char& c : t)
+            c = "aAbB^ _9\xe9\0"[(next() >> 16) % 10];
+        items.push_back(t);
+    }
+    std::vector<std::string> expected = items;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::string& x, const std::string& y) { return compareListText(x, y) < 0; });
+    // Texts equal but for letter case keep their order of addition.
+    sortListTexts(items);
+    EXPECT_EQ(items, expected);
+    for (size_t i = 1; i < items.size(); ++i)
+        ASSERT_LE(compareListText(items[i - 1], items[i]), 0) << i;
 }
 
 } // namespace

@@ -235,11 +235,14 @@ TEST(MoversLists, AgreeWithTheStepByStepWayOnAwkwardMarkets)
     const CivilDate lastDay = decodeDayDate(store.slots[0].days.back());
     for (int period : {int(kPeriodDay), int(kPeriodMonth), int(kPeriodFiveYears), int(kPeriodAllYears)}) {
         const MoversChoice choice = afterPeriodChange({{}, lastDay, period});
-        const MoversLists fast = updateMoversLists(store, PriceFilter{}, choice);
         const MoversLists plain = moversStepByStep(store, choice);
         ASSERT_GT(plain.risers.items.size(), 10u);
-        EXPECT_EQ(fast.risers.items, plain.risers.items) << period;
-        EXPECT_EQ(fast.fallers.items, plain.fallers.items) << period;
+        // On the calling thread, and shared out over two threads.
+        for (int threads : {1, 2}) {
+            const MoversLists fast = updateMoversLists(store, PriceFilter{}, choice, BulkOptions{.threads = threads});
+            EXPECT_EQ(fast.risers.items, plain.risers.items) << period << ' ' << threads;
+            EXPECT_EQ(fast.fallers.items, plain.fallers.items) << period << ' ' << threads;
+        }
     }
 }
 

@@ -1,9 +1,13 @@
 #include "screening/ShareLists.h"
 
 #include "StoreFixture.h"
+#include "screening/ListCollation.h"
 #include "screening/Selection.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 namespace trendmill {
 namespace {
@@ -59,6 +63,45 @@ TEST(AllSharesList, HoldsEveryShareOfTheTickedMarketsInListOrder)
     EXPECT_EQ(buildAllSharesList(s, PriceFilter{}).caption, "Shares (5)");
     s.known[0].ticked = false;
     EXPECT_EQ(buildAllSharesList(s, PriceFilter{}).caption, "Shares (0)");
+}
+
+TEST(AllSharesList, TwinCodesAmongManyAgreeWithASetOfEachMarketsCodes)
+{
+    // Four ticked markets and an unticked one of a thousand short codes each,
+    // drawn from few letters so that many codes meet again, in the same
+    // market and in others; codes of nine characters too.
+    MarketStore s;
+    uint32_t state = 7;
+    auto next = [&] { return (state = state * 1664525u + 1013904223u) >> 16; };
+    for (int m = 0; m < 5; ++m) {
+        MarketSlot& slot = addMarket(s, "M" + std::to_string(m), calendarDays({2020, 1, 1}, 1), m != 2);
+        for (int i = 0; i < 1000; ++i) {
+            std::string code(1 + next() % (i % 50 == 0 ? 9 : 3), ' ');
+            for (char& c : code)
+                c = "ABCDEFGH"[next() % 8];
+            addShare(slot, code, {1});
+        }
+    }
+    std::map<std::string, std::set<int>> holders;
+    for (int slot = 0; slot < s.slotCount(); ++slot)
+        if (s.marketTicked(slot))
+            for (int pos = 0; pos < s.slots[size_t(slot)].shareCount(); ++pos)
+                holders[std::string(s.slots[size_t(slot)].codeAt(pos))].insert(slot);
+    Items expected;
+    for (int slot = 0; slot < s.slotCount(); ++slot)
+        if (s.marketTicked(slot))
+            for (int pos = 0; pos < s.slots[size_t(slot)].shareCount(); ++pos) {
+                const std::string code(s.slots[size_t(slot)].codeAt(pos));
+                std::string name = s.displayName(code, s.marketAffix(slot));
+                if (holders[code].size() > 1)
+                    name += ' ' + s.marketFileCode(slot);
+                expected.push_back(name);
+            }
+    sortListTexts(expected);
+    const Items all = buildAllSharesList(s, PriceFilter{}).items;
+    EXPECT_EQ(all, expected);
+    EXPECT_GT(std::count_if(all.begin(), all.end(), [](const std::string& t) { return t.find(' ') != t.npos; }), 100);
+    EXPECT_GT(std::count_if(all.begin(), all.end(), [](const std::string& t) { return t.find(' ') == t.npos; }), 100);
 }
 
 TEST(AllSharesList, ACodeOfTwoMarketsNamesItsMarketAndFindsItsShare)
