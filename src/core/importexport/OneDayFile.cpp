@@ -38,7 +38,7 @@ ImportParse parseOneDayFile(CsvSource& source, OneDayFile& out)
     out = OneDayFile();
     struct Kept {
         uint32_t at, size;
-        float price;
+        PendingPrice price; // read with the others at the end, side by side
     };
     std::vector<Kept> kept;
     kept.reserve(size_t(std::min<uint64_t>(source.sizeHint() / 24 + 1, uint64_t(1) << 16)));
@@ -63,7 +63,7 @@ ImportParse parseOneDayFile(CsvSource& source, OneDayFile& out)
             out.refusedLines.push_back(line.number);
             return true;
         }
-        const float price = parseCsvPriceInBuffer(line.text.substr(beforeLast + 1, last - beforeLast - 1));
+        const PendingPrice price = takePrice(line.text.substr(beforeLast + 1, last - beforeLast - 1));
         // Only the first symbol is kept whole (it tells the file's suffix); a
         // longer one than a code never becomes one, however long it is.
         const size_t size = kept.empty() ? symbol.size() : std::min(symbol.size(), size_t(kCodeWidth) + 1);
@@ -78,7 +78,7 @@ ImportParse parseOneDayFile(CsvSource& source, OneDayFile& out)
     }
     out.lines.reserve(kept.size());
     for (const Kept& k : kept)
-        out.lines.push_back({std::string_view(out.symbols.data() + k.at, k.size), k.price});
+        out.lines.push_back({std::string_view(out.symbols.data() + k.at, k.size), readPrice(k.price)});
     return out.lines.empty() ? ImportParse::Empty : ImportParse::Ok;
 }
 

@@ -111,12 +111,25 @@ struct PaddedCode {
     char code[kCodeWidth];
 };
 
+// Two padded codes in byte order, as memcmp orders them: below 0, 0 or above 0.
+inline int compareCodes(const char* a, const char* b)
+{
+    uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    x = __builtin_bswap64(x);
+    y = __builtin_bswap64(y);
+    if (x != y)
+        return x < y ? -1 : 1;
+    return int(uint8_t(a[8])) - int(uint8_t(b[8]));
+}
+
 // Whether `count` padded codes one after another are in ascending byte order
 // (equal neighbours allowed).
 bool ascending(const char* codes, size_t count)
 {
     for (size_t i = 1; i < count; ++i)
-        if (std::memcmp(codes + (i - 1) * kCodeWidth, codes + i * kCodeWidth, kCodeWidth) > 0)
+        if (compareCodes(codes + (i - 1) * kCodeWidth, codes + i * kCodeWidth) > 0)
             return false;
     return true;
 }
@@ -127,7 +140,7 @@ bool ascending(const std::vector<PaddedCode>& codes, const std::vector<char>& us
     for (size_t k = 0; k < codes.size(); ++k) {
         if (!usable[k])
             continue;
-        if (previous && std::memcmp(previous, codes[k].code, kCodeWidth) > 0)
+        if (previous && compareCodes(previous, codes[k].code) > 0)
             return false;
         previous = codes[k].code;
     }
@@ -225,7 +238,7 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
             if (std::memcmp(codes, code, kCodeWidth) == 0) {
                 pos = 0;
             } else {
-                while (at < before && std::memcmp(codes + size_t(at) * kCodeWidth, code, kCodeWidth) < 0)
+                while (at < before && compareCodes(codes + size_t(at) * kCodeWidth, code) < 0)
                     ++at;
                 if (at < before && std::memcmp(codes + size_t(at) * kCodeWidth, code, kCodeWidth) == 0)
                     pos = at;
