@@ -11,6 +11,14 @@ constexpr size_t kPiece = 128 * 1024;
 // Room after the bytes: a block of 64 is always read whole.
 constexpr size_t kSlack = 64;
 
+// The buffer of the last scanner of this thread, kept for the next one: a
+// fresh buffer of this size would be mapped in anew by every import.
+struct SpareBuffer {
+    std::unique_ptr<char[]> bytes;
+    size_t capacity = 0;
+};
+thread_local SpareBuffer t_spare;
+
 } // namespace
 
 long CsvTextSource::read(char* dst, size_t n)
@@ -43,12 +51,23 @@ CsvScanner::CsvScanner(CsvSource& source, bool findCapitalC) : m_source(source),
     const uint64_t hint = source.sizeHint();
     const size_t piece = hint > 0 && hint < kPiece ? size_t(hint) + kSlack : kPiece;
     m_capacity = piece + kMaxCsvLine + 4 * kSlack;
-    m_buffer.reset(new char[m_capacity + kSlack]);
+    if (t_spare.bytes && t_spare.capacity >= m_capacity) {
+        m_buffer = std::move(t_spare.bytes);
+        m_capacity = t_spare.capacity;
+    } else {
+        m_buffer.reset(new char[m_capacity + kSlack]);
+    }
     std::memset(m_buffer.get(), 0, kSlack);
     m_line.number = 1;
 }
 
-CsvScanner::~CsvScanner() = default;
+CsvScanner::~CsvScanner()
+{
+    if (!t_spare.bytes || t_spare.capacity < m_capacity) {
+        t_spare.bytes = std::move(m_buffer);
+        t_spare.capacity = m_capacity;
+    }
+}
 
 bool CsvScanner::refill()
 {

@@ -31,8 +31,10 @@ enum class DateRead { Ok, Unreadable, TooLate, TooEarly };
 
 inline __attribute__((always_inline)) DateRead storeDate(int year, int month, int day, DayDate& out)
 {
-    // Days up to the 28th are in every month: no need to know the month's length.
-    if (unsigned(year - 1900) <= 2027 - 1900 && unsigned(month - 1) < 12 && unsigned(day - 1) < 28) {
+    // The days every year has in each month (29 February looked at below).
+    static constexpr uint8_t kDaysIn[16] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31, 0, 0, 0, 0};
+    if (unsigned(year - 1900) <= 2027 - 1900 && unsigned(month - 1) < 12 &&
+        unsigned(day - 1) < kDaysIn[unsigned(month - 1) & 15]) {
         out = encodeDayDate(day, month, year);
         return DateRead::Ok;
     }
@@ -78,42 +80,88 @@ DateRead readMonthNameDate(std::string_view field, DayDate& out)
     return storeDate(year, int(at / 3) + 1, parseDigits(field.substr(0, a)), out);
 }
 
-// A record of a header layout: its date and the chosen price. The price is
-// found by counting commas from the date's: Close after the fourth up to the
-// next one, Adj Close after the sixth to the end of the line.
-inline DateRead readHeaderRecord(const CsvLine& line, HistoryLayout layout, bool unadjusted, DayDate& day,
-                                 PendingPrice& price)
+// The chosen price's field of a record of a header layout; false when the line has too few fields.
+inline bool headerPriceField(const CsvLine& line, HistoryLayout layout, bool unadjusted, std::string_view& field)
 {
-    const std::string_view text = line.text;
-    DateRead date;
-    if (layout == HistoryLayout::Adjusted && text.size() > 10 && text[4] == '-' && text[7] == '-' && text[10] == ',') {
-        // The usual yyyy-mm-dd, read in place: eight digits at their places.
-        auto digit = [&](size_t at) { return unsigned(text[at]) - '0'; };
-        const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
-        const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
-        if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9))
-            return DateRead::Unreadable;
-        date = storeDate(int(y0 * 1000 + y1 * 100 + y2 * 10 + y3), int(m0 * 10 + m1), int(d0 * 10 + d1), day);
-    } else {
-        const size_t first = line.comma(0);
-        if (first == CsvLine::npos)
-            return DateRead::Unreadable;
-        const std::string_view field = text.substr(0, first);
-        date = layout == HistoryLayout::Adjusted ? readIsoDate(field, day) : readMonthNameDate(field, day);
-    }
-    if (date != DateRead::Ok)
-        return date;
     if (layout == HistoryLayout::Adjusted && !unadjusted) {
         const size_t sixth = line.comma(5);
         if (sixth == CsvLine::npos)
-            return DateRead::Unreadable;
-        price = takePrice(text.substr(sixth + 1));
-        return DateRead::Ok;
+            return false;
+        field = line.text.substr(sixth + 1);
+        return true;
     }
     if (line.comma(3) == CsvLine::npos)
+        return false;
+    field = line.fieldAfterComma(3);
+    return true;
+}
+
+inline bool takeHeaderPrice(const CsvLine& line, HistoryLayout layout, bool unadjusted, PendingPrice& price)
+{
+    std::string_view field;
+    if (!headerPriceField(line, layout, unadjusted, field))
+        return false;
+    price = takePrice(field);
+    return true;
+}
+
+// A price of the usual form, one to five digits, the point and two decimals,
+// from the 8 bytes that end with it (the point then always at the same place)
+// and its length without a sign; false when it is not of that form. The same
+// value as readPrice gives, bit for bit.
+inline __attribute__((always_inline)) bool readCentsAt(uint64_t tail, size_t size, float& out)
+{
+    if (size < 4 || size > 8)
+        return false;
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    constexpr uint64_t kPoint = uint64_t(0xFF) << 40;
+    const uint64_t x = (tail ^ (kOnes * '0')) & (~uint64_t(0) << (8 * (8 - size))); // digits become 0-9
+    if ((x & kPoint) != uint64_t('.' ^ '0') << 40)
+        return false;
+    uint64_t d = x & ~kPoint;
+    if ((((d + kOnes * 0x76) | d) & kHigh) != 0)
+        return false;
+    // The point out: the places before it move up one.
+    d = ((d << 8) & 0x0000FFFFFFFFFF00ull) | (d & 0xFFFF000000000000ull);
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
+    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFull;
+    if (d > (uint64_t(1) << 24))
+        return false;
+    out = csvtext::overPowerOfTen(d, 2);
+    return true;
+}
+
+// The usual yyyy-mm-dd at the start of a line ("yyyy-mm-" and "dd" as they lie
+// in memory, the dashes known to be there): eight digits at their places.
+inline __attribute__((always_inline)) DateRead readIsoDateAt(uint64_t yearMonth, uint16_t dayDigits, DayDate& out)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    constexpr uint64_t kDigitPlaces = 0x00FFFF00FFFFFFFFull; // not the dashes
+    const uint64_t x = yearMonth ^ (kOnes * '0');            // digits become 0-9
+    const uint64_t notDigit = ((x + kOnes * 0x76) | x) & kHigh & kDigitPlaces;
+    const unsigned d0 = (dayDigits & 0xFFu) ^ '0', d1 = (dayDigits >> 8) ^ '0';
+    if (notDigit != 0 || d0 > 9 || d1 > 9)
         return DateRead::Unreadable;
-    price = takePrice(line.fieldAfterComma(3));
-    return DateRead::Ok;
+    auto at = [&](int k) { return int((x >> (8 * k)) & 0xFF); };
+    return storeDate(at(0) * 1000 + at(1) * 100 + at(2) * 10 + at(3), at(5) * 10 + at(6), int(d0 * 10 + d1), out);
+}
+
+// A record of a header layout in any other form than the usual one: its date
+// and the chosen price. The price is found by counting commas from the date's:
+// Close after the fourth up to the next one, Adj Close after the sixth to the
+// end of the line.
+inline DateRead readHeaderRecord(const CsvLine& line, HistoryLayout layout, bool unadjusted, DayDate& day,
+                                 PendingPrice& price)
+{
+    const size_t first = line.comma(0);
+    if (first == CsvLine::npos)
+        return DateRead::Unreadable;
+    const std::string_view field = line.text.substr(0, first);
+    const DateRead date = layout == HistoryLayout::Adjusted ? readIsoDate(field, day) : readMonthNameDate(field, day);
+    if (date != DateRead::Ok)
+        return date;
+    return takeHeaderPrice(line, layout, unadjusted, price) ? DateRead::Ok : DateRead::Unreadable;
 }
 
 // mm/dd/yyyy, one separator, the price to the end of the line.
@@ -158,15 +206,24 @@ ImportParse failure(DateRead r)
 // whole file has been looked at, when a line further down may hold the words
 // of a higher layout: then the file is read again in that one.
 struct Pass {
+    Pass(HistoryLayout layout, bool unadjusted, HistoryPrices& out, CsvScanner& scanner)
+        : layout(layout), unadjusted(unadjusted), out(out), scanner(scanner)
+    {
+    }
+
     HistoryLayout layout;
     bool unadjusted;
-    HistoryPrices& out;
+    HistoryPrices& out; // the records in the file's order
     CsvScanner& scanner;
     bool first = true;
     bool failed = false;
     DateRead failure = DateRead::Ok;
     bool higher = false; // a line holds the words of a higher layout
     HistoryLayout higherLayout = HistoryLayout::Plain;
+    // The days in the file's order: newest first in the header layouts, oldest
+    // first in the plain one; `disordered` once a day breaks that order.
+    DayDate previous = 0;
+    bool disordered = false;
 
     inline __attribute__((always_inline)) bool onLine(const CsvLine& line)
     {
@@ -178,6 +235,8 @@ struct Pass {
                 layout = words;
             // Nothing comes above the adjusted layout: no more looking for words.
             scanner.findCapitalC(layout != HistoryLayout::Adjusted);
+            // No real day comes after the largest day number, none before 0.
+            previous = layout == HistoryLayout::Plain ? DayDate(0) : DayDate(~DayDate(0));
             if (layout != HistoryLayout::Plain)
                 return true; // the header
         } else if (line.capitalC && layout != HistoryLayout::Adjusted) {
@@ -190,6 +249,30 @@ struct Pass {
         }
         if (failed || line.text.empty())
             return true; // a failed pass only looks for the words
+        const std::string_view text = line.text;
+        if (layout == HistoryLayout::Adjusted) {
+            if (text.size() > 10 && text[4] == '-' && text[7] == '-' && text[10] == ',') {
+                // The usual record: its date read later with the others, side by side.
+                Deferred& d = deferred[deferredCount++];
+                std::memcpy(&d.yearMonth, text.data(), 8);
+                std::memcpy(&d.dayDigits, text.data() + 8, 2);
+                std::string_view field;
+                d.priceFound = headerPriceField(line, layout, unadjusted, field);
+                if (d.priceFound) {
+                    d.price = takePrice(field);
+                    // The field ends after the date: its last 8 bytes are in the line.
+                    std::memcpy(&d.tail, field.data() + field.size() - 8, 8);
+                }
+                if (deferredCount == kDeferred)
+                    readDeferred();
+                // A failure stands in this layout: nothing further is read.
+                return !failed;
+            }
+            // Any other record waits for those before it.
+            readDeferred();
+            if (failed)
+                return false;
+        }
         DayDate day = 0;
         PendingPrice price;
         const DateRead r = layout == HistoryLayout::Plain ? readPlainRecord(line.text, day, price)
@@ -200,6 +283,8 @@ struct Pass {
             // No higher layout can come in an adjusted file: the failure stands.
             return layout != HistoryLayout::Adjusted;
         }
+        disordered |= layout == HistoryLayout::Plain ? day <= previous : day >= previous;
+        previous = day;
         out.days.push_back(day);
         pending[pendingCount++] = price;
         if (pendingCount == kPending)
@@ -207,18 +292,80 @@ struct Pass {
         return true;
     }
 
-    // The prices are read a batch at a time, side by side, apart from
-    // finding the lines: each line's work would otherwise wait for the last.
+    // Records of the adjusted layout in the usual form, kept as their bytes
+    // and read a batch at a time, apart from finding the lines: each line's
+    // work would otherwise wait for the last.
+    struct Deferred {
+        uint64_t yearMonth; // "yyyy-mm-"
+        uint16_t dayDigits; // "dd"
+        bool priceFound;    // the line has the price's field
+        PendingPrice price;
+        uint64_t tail; // the 8 bytes that end with the price's field
+    };
+    static constexpr size_t kDeferred = 256;
+    Deferred deferred[kDeferred];
+    size_t deferredCount = 0;
+    bool failedDeferred = false; // the failure was found in a deferred record
+
+    void readDeferred()
+    {
+        readPending(); // the records before these
+        const size_t at = out.days.size();
+        out.days.resize(at + deferredCount);
+        out.prices.resize(at + deferredCount);
+        DayDate* days = out.days.data() + at;
+        float* prices = out.prices.data() + at;
+        for (size_t i = 0; i < deferredCount; ++i) {
+            const Deferred& d = deferred[i];
+            DayDate day = 0;
+            DateRead r = readIsoDateAt(d.yearMonth, d.dayDigits, day);
+            if (r == DateRead::Ok && !d.priceFound)
+                r = DateRead::Unreadable;
+            if (r != DateRead::Ok) {
+                failed = failedDeferred = true;
+                failure = r;
+                out.days.resize(at + i);
+                out.prices.resize(at + i);
+                break;
+            }
+            disordered |= day >= previous;
+            previous = day;
+            days[i] = day;
+            float price = 0;
+            if (readCentsAt(d.tail, d.price.size, price))
+                prices[i] = d.price.negative ? -price : price;
+            else
+                prices[i] = readPrice(d.price);
+        }
+        deferredCount = 0;
+    }
+
+    // Whatever is still to be read.
+    void finish()
+    {
+        readDeferred();
+        readPending();
+    }
+
+    // The prices of other records are read a batch at a time, side by side.
     static constexpr size_t kPending = 256;
     PendingPrice pending[kPending];
     size_t pendingCount = 0;
     void readPending()
     {
+        const size_t at = out.prices.size();
+        out.prices.resize(at + pendingCount);
+        float* to = out.prices.data() + at;
         for (size_t i = 0; i < pendingCount; ++i)
-            out.prices.push_back(readPrice(pending[i]));
+            to[i] = readPrice(pending[i]);
         pendingCount = 0;
     }
 };
+
+// The records of the last file read in this thread, kept for the next one
+// while they are of a usual size: the room is then there from the start.
+thread_local HistoryPrices t_records;
+constexpr size_t kKeptRecords = size_t(1) << 16;
 
 } // namespace
 
@@ -237,52 +384,62 @@ ImportParse parseHistoryFile(std::string_view text, bool unadjusted, HistoryPric
 
 ImportParse parseHistoryFile(CsvSource& source, bool unadjusted, HistoryPrices& out)
 {
+    out = {};
     // About one record per 40 bytes, but no more room than a large history needs
     // before the records are there.
     const size_t expected = size_t(std::min<uint64_t>(source.sizeHint() / 40 + 1, uint64_t(1) << 18));
+    HistoryPrices& records = t_records;
+    struct Release {
+        HistoryPrices& records;
+        ~Release()
+        {
+            if (records.days.capacity() > kKeptRecords)
+                records = {};
+        }
+    } release{records};
     HistoryLayout layout = HistoryLayout::Plain;
+    bool disordered = false;
     for (int tries = 0;; ++tries) {
-        out = {};
-        out.days.reserve(expected);
-        out.prices.reserve(expected);
+        records.days.clear();
+        records.prices.clear();
+        records.days.reserve(expected);
+        records.prices.reserve(expected);
         CsvScanner scanner(source, true);
-        Pass pass{layout, unadjusted, out, scanner};
-        const CsvScanEnd end = scanner.scan([&](const CsvLine& line) { return pass.onLine(line); });
-        pass.readPending();
+        Pass pass{layout, unadjusted, records, scanner};
+        CsvScanEnd end = scanner.scan([&](const CsvLine& line) { return pass.onLine(line); });
+        pass.finish();
+        // Had it been read at once, the failed record would have stopped the scan there.
+        if (pass.failedDeferred)
+            end = CsvScanEnd::Stopped;
         layout = pass.layout;
+        disordered = pass.disordered;
         if (pass.higher && tries < 2 && source.rewind()) {
             layout = pass.higherLayout;
             continue;
         }
-        if (end == CsvScanEnd::ReadError) {
-            out = {};
+        if (end == CsvScanEnd::ReadError)
             return ImportParse::Unreadable;
-        }
         if (pass.higher || pass.failed || (end != CsvScanEnd::Done && end != CsvScanEnd::Stopped)) {
-            const ImportParse r = pass.failed && end == CsvScanEnd::Done ? failure(pass.failure)
-                                  : pass.failed && layout == HistoryLayout::Adjusted && end == CsvScanEnd::Stopped
-                                      ? failure(pass.failure)
-                                      : ImportParse::NotRecognized;
-            out = {};
-            return r;
+            return pass.failed && end == CsvScanEnd::Done ? failure(pass.failure)
+                   : pass.failed && layout == HistoryLayout::Adjusted && end == CsvScanEnd::Stopped
+                       ? failure(pass.failure)
+                       : ImportParse::NotRecognized;
         }
         break;
     }
-    if (out.days.empty())
+    if (records.days.empty())
         return ImportParse::Empty;
-    if (layout != HistoryLayout::Plain) {
-        std::reverse(out.days.begin(), out.days.end());
-        std::reverse(out.prices.begin(), out.prices.end());
-    }
     // The store's day list is strictly ascending; a file in another order is not one of ours.
-    for (size_t i = 1; i < out.days.size(); ++i) {
-        if (out.days[i] <= out.days[i - 1]) {
-            out = {};
-            return ImportParse::NotRecognized;
-        }
+    if (disordered)
+        return ImportParse::NotRecognized;
+    // Oldest day first, in lists of the exact size.
+    if (layout != HistoryLayout::Plain) {
+        out.days.assign(records.days.rbegin(), records.days.rend());
+        out.prices.assign(records.prices.rbegin(), records.prices.rend());
+    } else {
+        out.days.assign(records.days.begin(), records.days.end());
+        out.prices.assign(records.prices.begin(), records.prices.end());
     }
-    out.days.shrink_to_fit();
-    out.prices.shrink_to_fit();
     return ImportParse::Ok;
 }
 
