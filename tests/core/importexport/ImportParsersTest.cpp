@@ -182,6 +182,114 @@ TEST(ImportParsers, HistoryFilesAgreeWithTheSimpleWay)
     expectSameHistory("03/14/2008,12\r", false, "a carriage return at the very end");
 }
 
+// Files of the usual adjusted layout, read in batches of records, with one
+// awkward thing somewhere: prices at the edges of the quick ways of reading
+// them, dates the store cannot hold or that are no dates, days out of order,
+// a record too short, and what a scan stops at after a bad record (a NUL byte,
+// a line too long, the end without a line feed). The lines cross the blocks
+// in which they are looked through at every offset.
+TEST(ImportParsers, AwkwardAdjustedFilesAgreeWithTheSimpleWay)
+{
+    const char* prices[] = {"0.00",      "0.01",      ".25",      "1.",       "1.2.3",     "12.3a",      "-12.34",
+                            "--1.00",    "99999.99",  "00000.01", "12345.67", "123456.78", "167772.16",  "167772.17",
+                            "16777.216", "1677721.6", "12.345",   "1234.5",   "+1.25",     "1,25",       "12.34 ",
+                            " 12.34",    "1e2.00",    "12:34",    "12/34",    "9.99\r",    "",           "-",
+                            "0",         "1234567.8", "12345678", "1.234e5",  "2.50,",     "\x80\x80.12"};
+    const char* dates[] = {"1900-01-01", "2027-12-31", "2024-02-29", "2023-02-29", "2023-04-31",
+                           "2023-13-01", "2023-00-10", "2023-01-00", "2023-1a-10", "a023-01-10",
+                           "2023-01-1 ", "20230-1-10", "2023-01-32"};
+    const std::string afterwards[] = {"", std::string(1, '\0'), "x\n", "\n\n"};
+    TextMaker make(5);
+    for (int round = 0; round < 400; ++round) {
+        // Newest first, one to three days apart, around four batches of records.
+        const int records = 1 + int(make.below(1100));
+        std::vector<std::string> lines;
+        CivilDate day{2020, 1, 1};
+        for (int i = 0; i < records; ++i) {
+            day = addDays(day, -1 - int(make.below(3)));
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d,1,2,3,%d.%02d,7,%d.%02d", day.year, day.month, day.day,
+                          int(make.below(900)), int(make.below(100)), int(make.below(99999)), int(make.below(100)));
+            lines.push_back(buf);
+        }
+        const size_t at = make.below(uint32_t(records));
+        std::string& line = lines[at];
+        switch (make.below(6)) {
+        case 0:
+        case 1:
+            line = line.substr(0, line.rfind(',') + 1) + prices[make.below(std::size(prices))];
+            break;
+        case 2:
+            line = dates[make.below(std::size(dates))] + line.substr(10);
+            break;
+        case 3: // a day out of order
+            if (at > 0)
+                line = lines[at - 1];
+            break;
+        case 4: // a record too short, or with one field too many
+            line = make.chance(50) ? line.substr(0, line.rfind(',')) : line + ",8";
+            break;
+        default:
+            if (make.chance(30))
+                line = std::string(kMaxCsvLine - line.size(), '0') + line; // a date no longer at its place
+            else
+                line.clear();
+            break;
+        }
+        // The header's length sets where the records fall in the blocks of 64 bytes.
+        std::string text = "Date,Open,High,Low,Close,Volume,Adj Close" + std::string(round % 64, ' ');
+        const std::string end = round % 3 == 0 ? "\r\n" : "\n";
+        text += end;
+        for (const std::string& l : lines)
+            text += l + end;
+        text += afterwards[make.below(std::size(afterwards))];
+        if (make.chance(10))
+            text += std::string(kMaxCsvLine + 1, '5');
+        if (make.chance(20))
+            text.resize(text.size() - 1); // no line feed after the last line
+        const std::string what = "round " + std::to_string(round) + " line " + std::to_string(at) + ": " + line;
+        expectSameHistory(text, false, what);
+        expectSameHistory(text, true, what + " unadjusted");
+    }
+    // A day the store cannot hold stops the reading where it is, whatever follows
+    // (the simple way knows no such days): in a batch of records, at its edges,
+    // after a record that is no record.
+    const std::string header = "Date,Open,High,Low,Close,Volume,Adj Close\n";
+    for (size_t at : {0, 1, 254, 255, 256, 257, 600}) {
+        for (const std::string& after :
+             {std::string(), std::string(1, '\0'), "\n" + std::string(kMaxCsvLine + 1, '5')}) {
+            for (const char* date : {"1899-12-31", "2028-01-01", "2023-02-30"}) {
+                std::string text = header;
+                CivilDate day{2020, 1, 1};
+                for (size_t i = 0; i < 700; ++i) {
+                    day = addDays(day, -1);
+                    text += i == at ? std::string(date) : isoDate(day);
+                    text += ",1,2,3,4,5,6.5\n";
+                }
+                text += after;
+                const ImportParse want = date[0] == '1'   ? ImportParse::DateTooEarly
+                                         : date[3] == '8' ? ImportParse::DateTooLate
+                                                          : ImportParse::NotRecognized;
+                HistoryPrices out;
+                EXPECT_EQ(parseHistoryFile(text, false, out), want) << at << ' ' << date;
+                EXPECT_TRUE(out.days.empty());
+                // An unreadable record before it is what is told.
+                text.insert(header.size(), "2020-01-0x,1,2,3,4,5,6\n");
+                EXPECT_EQ(parseHistoryFile(text, false, out), ImportParse::NotRecognized) << at << ' ' << date;
+            }
+        }
+    }
+    // A file too large for the room kept for the next one, and a small file after it.
+    std::string large = header;
+    CivilDate day{2020, 1, 1};
+    for (int i = 0; i < 2000; ++i) {
+        day = addDays(day, -1);
+        large += isoDate(day) + "," + std::string(1400, '1') + ",2,3,4,5,6.25\n";
+    }
+    expectSameHistory(large, false, "very long");
+    expectSameHistory("Date,O,H,L,C,V,Adj Close\n2008-03-14,1,2,3,4,5,6.25\n", false, "short after very long");
+}
+
 TEST(ImportParsers, OneDayFilesAgreeWithTheSimpleWay)
 {
     TextMaker make(2);
