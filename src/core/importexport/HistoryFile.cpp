@@ -81,7 +81,8 @@ DateRead readMonthNameDate(std::string_view field, DayDate& out)
 }
 
 // The chosen price's field of a record of a header layout; false when the line has too few fields.
-inline bool headerPriceField(const CsvLine& line, HistoryLayout layout, bool unadjusted, std::string_view& field)
+inline __attribute__((always_inline)) bool headerPriceField(const CsvLine& line, HistoryLayout layout, bool unadjusted,
+                                                            std::string_view& field)
 {
     if (layout == HistoryLayout::Adjusted && !unadjusted) {
         const size_t sixth = line.comma(5);
