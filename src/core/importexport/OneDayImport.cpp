@@ -39,6 +39,9 @@ void storeAt(std::vector<float>& series, int n, int place, float value)
     series[size_t(place - offset)] = value;
 }
 
+// How many series on the walks over a market's series fetch their elements ahead.
+constexpr int kAhead = 6;
+
 // Code of a market's index series: "^" and the market code, within the code width.
 std::string indexCode(const std::string& marketCode)
 {
@@ -257,12 +260,15 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         added.append(code, size_t(kCodeWidth));
         return before + int(added.size() / kCodeWidth) - 1;
     };
-    if (before > 1 && ascending(s.codes.data() + kCodeWidth, size_t(before - 1)) && ascending(padded, usable)) {
+    if ((before <= 1 || ascending(s.codes.data() + kCodeWidth, size_t(before - 1))) && ascending(padded, usable)) {
         // Both in code order (as the files and markets of a price server
         // usually are): one walk along both instead of a look-up per line. The
         // index code at position 0 is looked at first, as the first position
         // holding a code wins; a share named twice comes twice in a row.
         const char* codes = s.codes.data();
+        // A new market's index code is the first of the new ones.
+        char index[kCodeWidth];
+        std::memcpy(index, before > 0 ? codes : added.data(), kCodeWidth);
         int at = 1;       // the first share from position 1 on whose code is not below the file's
         int lastNew = -1; // the last new share
         for (size_t k = 0; k < lines.size(); ++k) {
@@ -270,7 +276,7 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
                 continue;
             const char* code = padded[k].code;
             int pos = -1;
-            if (std::memcmp(codes, code, kCodeWidth) == 0) {
+            if (std::memcmp(index, code, kCodeWidth) == 0) {
                 pos = 0;
             } else {
                 while (at < before && compareCodes(codes + size_t(at) * kCodeWidth, code) < 0)
@@ -316,6 +322,12 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         const bool testAfter = place < n - 1;
         int sameAsBefore = 0, sameAsAfter = 0;
         for (int i = 0; i < before; ++i) {
+            if (i + kAhead < before) {
+                const std::vector<float>& next = s.series[size_t(i + kAhead)];
+                const int offset = n - int(next.size());
+                if (place >= offset)
+                    __builtin_prefetch(next.data() + (place - offset));
+            }
             const std::vector<float>& series = s.series[size_t(i)];
             // The day before the new one is the present day at `place`.
             const float* previous = valueAt(series, n, place);
@@ -366,7 +378,6 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     float* dayPrice = price.data();
     const char* isNamed = named.data();
     std::vector<float>* series = s.series.data();
-    constexpr int kAhead = 6; // the series whose elements are fetched while one is worked on
     for (int i = 0; i < before; ++i) {
         if (i + kAhead < before) {
             const std::vector<float>& next = series[i + kAhead];
