@@ -9,6 +9,7 @@
 #include "screening/Crossings.h"
 #include "screening/HighsLows.h"
 #include "screening/Movers.h"
+#include "screening/PriceScan.h"
 #include "screening/ShareLists.h"
 #include "store/MarketActivation.h"
 
@@ -53,17 +54,22 @@ Settings startSettings(const MarketStore& store)
     return s;
 }
 
+// As the window rebuilds its lists: one scan of the prices for every list
+// that reads whole series, then each list.
 size_t buildAll(const MarketStore& store, const Settings& s)
 {
     size_t items = 0;
     items += buildAllSharesList(store, s.filter).items.size();
+    PriceScanNeeds needs = crossingScanNeeds(s.crossings);
+    needs.add(highLowScanNeeds(s.highLowRange));
+    const PriceScan scan(store, s.filter, needs);
     items += buildDelistedList(store).items.size();
     items += buildRecentIssues(store, s.filter, s.recentDays).items.size();
-    CrossingLists c = populateUpDownLists(store, s.filter, s.crossings);
+    CrossingLists c = populateUpDownLists(store, s.filter, s.crossings, {}, &scan);
     items += c.above.items.size() + c.below.items.size();
     MoversLists m = updateMoversLists(store, s.filter, s.movers);
     items += m.risers.items.size() + m.fallers.items.size();
-    HighLowLists h = updateHighLowLists(store, s.filter, s.closeness, s.highLowRange);
+    HighLowLists h = updateHighLowLists(store, s.filter, s.closeness, s.highLowRange, {}, &scan);
     items += h.highs.items.size() + h.lows.items.size();
     return items;
 }
