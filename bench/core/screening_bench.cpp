@@ -4,6 +4,9 @@
 //
 //   build/screening_bench        (makes build/bench-data/large on first use;
 //                                 TRENDMILL_BENCH_DATA=DIR keeps it elsewhere)
+//
+// The cpu figures are the whole process's (every thread's), so the cpu ratios
+// compare the work done, which a busy machine disturbs less than the time.
 #include "BenchData.h"
 #include "BenchReport.h"
 #include "screening/Crossings.h"
@@ -212,20 +215,28 @@ template <typename Fn> void one(benchmark::State& state, Fn fn)
         benchmark::DoNotOptimize(fn(store, s));
 }
 
-BENCHMARK(plainSum)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
-BENCHMARK(allBuilders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
-BENCHMARK(allBuildersLongest)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(plainSum)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Repetitions(3);
+BENCHMARK(allBuilders)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Repetitions(3);
+BENCHMARK(allBuildersLongest)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Repetitions(3);
 BENCHMARK_CAPTURE(one, allShares,
                   [](const MarketStore& st, const Settings& s) {
                       return buildAllSharesList(st, s.filter).items.size();
                   })
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(one, crossingsSimple,
                   [](const MarketStore& st, const Settings& s) {
                       return populateUpDownLists(st, s.filter, s.crossings).above.items.size();
                   })
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(one, crossingsExponential,
                   [](const MarketStore& st, Settings s) {
@@ -233,12 +244,14 @@ BENCHMARK_CAPTURE(one, crossingsExponential,
                       return populateUpDownLists(st, s.filter, s.crossings).above.items.size();
                   })
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(one, movers,
                   [](const MarketStore& st, const Settings& s) {
                       return updateMoversLists(st, s.filter, s.movers).risers.items.size();
                   })
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(one, moversAllYears,
                   [](const MarketStore& st, Settings s) {
@@ -246,6 +259,7 @@ BENCHMARK_CAPTURE(one, moversAllYears,
                       return updateMoversLists(st, s.filter, s.movers).risers.items.size();
                   })
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(one, highsLowsAllYears,
                   [](const MarketStore& st, Settings s) {
@@ -253,12 +267,14 @@ BENCHMARK_CAPTURE(one, highsLowsAllYears,
                       return updateHighLowLists(st, s.filter, s.closeness, s.highLowRange).highs.items.size();
                   })
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(one, highsLows,
                   [](const MarketStore& st, const Settings& s) {
                       return updateHighLowLists(st, s.filter, s.closeness, s.highLowRange).highs.items.size();
                   })
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 } // namespace

@@ -63,6 +63,16 @@ PriceScan::PriceScan(const MarketStore& store, const PriceFilter& filter, const 
             continue;
         const MarketSlot& s = store.slots[size_t(slot)];
         for (int pos = 0; pos < s.shareCount(); ++pos) {
+            // The prices read here, far apart in memory: fetched a few shares ahead.
+            constexpr int kAhead = 8;
+            if (pos + kAhead < s.shareCount()) {
+                const auto& ahead = s.series[size_t(pos + kAhead)];
+                if (!ahead.empty()) {
+                    __builtin_prefetch(ahead.data() + ahead.size() - 1);
+                    if (emas && ahead.size() > b)
+                        __builtin_prefetch(ahead.data() + ahead.size() - b);
+                }
+            }
             const auto& p = s.series[size_t(pos)];
             Facts& f = m_facts[m_slotStart[size_t(slot)] + size_t(pos)];
             f.passes = !p.empty() && passesPriceFilter(filter, p);
