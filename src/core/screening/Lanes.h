@@ -22,9 +22,8 @@ constexpr int kMaxLanes = 32;
 // The lanes take in prices a block of this many elements at a time.
 constexpr size_t kLaneBlock = 8;
 
-// The highest and the lowest magnitude above 0 of n prices, starting from
-// `high` and `low`; no price (0) is never the low. Highs and lows do not depend
-// on the order in which prices are looked at, so a level takes many at once.
+// The highest and the lowest magnitude above 0 of some prices; no price (0)
+// is never the low.
 struct PriceRange {
     float high = 0.25f;
     float low = 999999.0f;
@@ -60,6 +59,9 @@ struct WalkBackLaneJob {
 // today's or `steps` days are done.
 void walkBackLanes(VectorLevel level, const WalkBackLaneJob& job);
 
+// The range of n prices, starting from `start`. Highs and lows do not depend
+// on the order in which prices are looked at, so a level takes many at once,
+// and a series' range can be taken in piece by piece.
 PriceRange priceRange(VectorLevel level, const float* p, size_t n, PriceRange start);
 
 } // namespace trendmill
