@@ -24,9 +24,9 @@ static void keepFastest(std::map<std::string, TimeCollector::Times>& map, const 
 
 static std::string shortName(const std::string& name)
 {
-    // "fast/1260/0/repeats:5/real_time" reads "fast/1260/0".
+    // "fast/1260/0/repeats:5/process_time/real_time" reads "fast/1260/0".
     std::string s = name;
-    for (const char* tail : {"/real_time", "/repeats:3", "/repeats:5", "/repeats:7"})
+    for (const char* tail : {"/real_time", "/process_time", "/repeats:3", "/repeats:5", "/repeats:7"})
         if (const size_t at = s.find(tail); at != std::string::npos)
             s.erase(at, std::char_traits<char>::length(tail));
     return s;

@@ -4,11 +4,15 @@
 //
 //   build/screening_bench        (makes build/bench-data/large on first use;
 //                                 TRENDMILL_BENCH_DATA=DIR keeps it elsewhere)
+//
+// The cpu figures are the whole process's (every thread's), so the cpu ratios
+// compare the work done, which a busy machine disturbs less than the time.
 #include "BenchData.h"
 #include "BenchReport.h"
 #include "screening/Crossings.h"
 #include "screening/HighsLows.h"
 #include "screening/Movers.h"
+#include "screening/PriceScan.h"
 #include "screening/ShareLists.h"
 #include "store/MarketActivation.h"
 
@@ -53,17 +57,22 @@ Settings startSettings(const MarketStore& store)
     return s;
 }
 
+// As the window rebuilds its lists: one scan of the prices for every list
+// that reads whole series, then each list.
 size_t buildAll(const MarketStore& store, const Settings& s)
 {
     size_t items = 0;
     items += buildAllSharesList(store, s.filter).items.size();
+    PriceScanNeeds needs = crossingScanNeeds(s.crossings);
+    needs.add(highLowScanNeeds(s.highLowRange));
+    const PriceScan scan(store, s.filter, needs);
     items += buildDelistedList(store).items.size();
     items += buildRecentIssues(store, s.filter, s.recentDays).items.size();
-    CrossingLists c = populateUpDownLists(store, s.filter, s.crossings);
+    CrossingLists c = populateUpDownLists(store, s.filter, s.crossings, {}, &scan);
     items += c.above.items.size() + c.below.items.size();
     MoversLists m = updateMoversLists(store, s.filter, s.movers);
     items += m.risers.items.size() + m.fallers.items.size();
-    HighLowLists h = updateHighLowLists(store, s.filter, s.closeness, s.highLowRange);
+    HighLowLists h = updateHighLowLists(store, s.filter, s.closeness, s.highLowRange, {}, &scan);
     items += h.highs.items.size() + h.lows.items.size();
     return items;
 }
@@ -206,20 +215,28 @@ template <typename Fn> void one(benchmark::State& state, Fn fn)
         benchmark::DoNotOptimize(fn(store, s));
 }
 
-BENCHMARK(plainSum)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
-BENCHMARK(allBuilders)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
-BENCHMARK(allBuildersLongest)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(plainSum)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Repetitions(3);
+BENCHMARK(allBuilders)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Repetitions(3);
+BENCHMARK(allBuildersLongest)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Repetitions(3);
 BENCHMARK_CAPTURE(one, allShares,
                   [](const MarketStore& st, const Settings& s) {
                       return buildAllSharesList(st, s.filter).items.size();
                   })
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(one, crossingsSimple,
                   [](const MarketStore& st, const Settings& s) {
                       return populateUpDownLists(st, s.filter, s.crossings).above.items.size();
                   })
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(one, crossingsExponential,
                   [](const MarketStore& st, Settings s) {
@@ -227,12 +244,14 @@ BENCHMARK_CAPTURE(one, crossingsExponential,
                       return populateUpDownLists(st, s.filter, s.crossings).above.items.size();
                   })
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(one, movers,
                   [](const MarketStore& st, const Settings& s) {
                       return updateMoversLists(st, s.filter, s.movers).risers.items.size();
                   })
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(one, moversAllYears,
                   [](const MarketStore& st, Settings s) {
@@ -240,6 +259,7 @@ BENCHMARK_CAPTURE(one, moversAllYears,
                       return updateMoversLists(st, s.filter, s.movers).risers.items.size();
                   })
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(one, highsLowsAllYears,
                   [](const MarketStore& st, Settings s) {
@@ -247,12 +267,14 @@ BENCHMARK_CAPTURE(one, highsLowsAllYears,
                       return updateHighLowLists(st, s.filter, s.closeness, s.highLowRange).highs.items.size();
                   })
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(one, highsLows,
                   [](const MarketStore& st, const Settings& s) {
                       return updateHighLowLists(st, s.filter, s.closeness, s.highLowRange).highs.items.size();
                   })
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 } // namespace

@@ -10,10 +10,12 @@
 #include "app/shell/LayoutTable.h"
 #include "app/shell/PageControl.h"
 #include "app/store/DelistedPage.h"
+#include "screening/HighsLows.h"
 #include "screening/Selection.h"
 #include "store/ShareEditing.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -135,6 +137,9 @@ void PriceGridTest::typedPriceRebuildsTheGraphAndThePriceLists()
             out << QString::fromStdString(moversItemName(item.toStdString()));
         return out;
     };
+    // Highs and lows of whole series: the window reads them in its one scan
+    // of the prices for every page.
+    hl.lstHighLowRange->setCurrentIndex(kHighLowRangeCount - 1);
     // P1 rose to its high on the last day.
     QVERIFY(itemsOf(hl.lstNearHigh).contains(QStringLiteral("P1")));
     QVERIFY(names(mv.lstRisers).contains(QStringLiteral("P1")));

@@ -7,6 +7,7 @@
 #include "app/shell/WindowState.h"
 #include "screening/Crossings.h"
 #include "screening/ListCollation.h"
+#include "screening/PriceScan.h"
 #include "settings/WindowSettings.h"
 
 #include <QCheckBox>
@@ -59,7 +60,6 @@ void AveragesPage::connectHandlers()
         if (!m_gate.hintDown(lstMovingDown))
             lstMovingDownClick();
     });
-    connect(&m_state, &WindowState::pricesChanged, this, &AveragesPage::populateUpDownLists);
 }
 
 SpinValues AveragesPage::spinValues() const
@@ -67,7 +67,7 @@ SpinValues AveragesPage::spinValues() const
     return changeSpinValues(spnAverage1->value(), spnAverage2->value(), optSimple->isChecked());
 }
 
-void AveragesPage::populateUpDownLists()
+CrossingSettings AveragesPage::crossingSettings() const
 {
     const AveragingSettings& av = m_state.averaging();
     CrossingSettings settings;
@@ -77,8 +77,18 @@ void AveragesPage::populateUpDownLists()
     settings.crossingDays = spnCrossing->value();
     settings.rising = chkRising->isChecked();
     settings.falling = chkFalling->isChecked();
+    return settings;
+}
 
-    CrossingLists lists = trendmill::populateUpDownLists(m_state.store(), m_state.priceFilter(), settings);
+void AveragesPage::addScanNeeds(PriceScanNeeds& needs) const
+{
+    needs.add(crossingScanNeeds(crossingSettings()));
+}
+
+void AveragesPage::populateUpDownLists()
+{
+    CrossingLists lists = trendmill::populateUpDownLists(m_state.store(), m_state.priceFilter(), crossingSettings(), {},
+                                                         m_state.listScan());
     setListItems(lstMovingUp, m_above, std::move(lists.above.items));
     setListItems(lstMovingDown, m_below, std::move(lists.below.items));
     lblMovingUp->setText(QString::fromStdString(lists.above.caption));

@@ -2,6 +2,7 @@
 
 #include "app/shell/Page.h"
 #include "charting/Averaging.h"
+#include "screening/Crossings.h"
 
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ class AveragesPage : public Page {
     void layoutPage(const ResizeLayout& r) override;
     void pageShown() override;
     void rebuildLists() override { populateUpDownLists(); }
+    void rebuildPriceLists() override { populateUpDownLists(); }
+    void addScanNeeds(PriceScanNeeds& needs) const override;
     void currentShareChanged(bool shown) override;
     QList<QWidget*> shareLists() const override;
     void connectHandlers() override;
@@ -71,6 +74,9 @@ class AveragesPage : public Page {
     void lstMovingDownClick();
 
   private:
+    // What the page's controls and the averaging settings ask of the lists.
+    CrossingSettings crossingSettings() const;
+
     std::vector<std::string> m_above; // the items shown
     std::vector<std::string> m_below;
 };

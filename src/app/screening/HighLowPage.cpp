@@ -7,6 +7,7 @@
 #include "app/shell/WindowState.h"
 #include "screening/HighsLows.h"
 #include "screening/ListCollation.h"
+#include "screening/PriceScan.h"
 #include "settings/WindowSettings.h"
 
 #include <QComboBox>
@@ -42,14 +43,18 @@ void HighLowPage::connectHandlers()
     });
     // A click on the Lows list does not consult the gate itself.
     new ListClickWatcher(lstNearLow, this, [this] { lstNearLowClick(); });
-    connect(&m_state, &WindowState::pricesChanged, this, &HighLowPage::updateHighLowLists);
+}
+
+void HighLowPage::addScanNeeds(PriceScanNeeds& needs) const
+{
+    needs.add(highLowScanNeeds(std::max(0, lstHighLowRange->currentIndex())));
 }
 
 void HighLowPage::updateHighLowLists()
 {
     const int range = std::max(0, lstHighLowRange->currentIndex());
-    HighLowLists lists =
-        trendmill::updateHighLowLists(m_state.store(), m_state.priceFilter(), spnHighLow->value(), range);
+    HighLowLists lists = trendmill::updateHighLowLists(m_state.store(), m_state.priceFilter(), spnHighLow->value(),
+                                                       range, {}, m_state.listScan());
     setListItems(lstNearHigh, m_highs, std::move(lists.highs.items));
     setListItems(lstNearLow, m_lows, std::move(lists.lows.items));
     lblHighs->setText(QString::fromStdString(lists.highs.caption));

@@ -36,6 +36,8 @@ class HighLowPage : public Page {
     void layoutPage(const ResizeLayout& r) override;
     void pageShown() override;
     void rebuildLists() override { updateHighLowLists(); }
+    void rebuildPriceLists() override { updateHighLowLists(); }
+    void addScanNeeds(PriceScanNeeds& needs) const override;
     void currentShareChanged(bool shown) override;
     QList<QWidget*> shareLists() const override;
     void connectHandlers() override;

@@ -81,7 +81,6 @@ void MoversPage::connectHandlers()
         if (!m_gate.hintDown(lstFallers))
             lstFallersClick();
     });
-    connect(&m_state, &WindowState::pricesChanged, this, &MoversPage::updateMoversLists);
 }
 
 bool MoversPage::eventFilter(QObject* watched, QEvent* event)

@@ -38,6 +38,7 @@ class MoversPage : public Page {
     void layoutPage(const ResizeLayout& r) override;
     void pageShown() override;
     void rebuildLists() override { updateMoversLists(); }
+    void rebuildPriceLists() override { updateMoversLists(); }
     void currentShareChanged(bool shown) override;
     QList<QWidget*> shareLists() const override;
     void connectHandlers() override;

@@ -8,6 +8,7 @@ class QWidget;
 namespace trendmill {
 
 class ClickGate;
+struct PriceScanNeeds;
 class WindowState;
 struct ResizeLayout;
 struct WindowSettings;
@@ -40,6 +41,11 @@ class Page : public QObject {
     virtual void pageShown() {}
     // refreshLists: the page rebuilds its lists from the store.
     virtual void rebuildLists() {}
+    // A price was corrected: the page rebuilds its lists that depend on prices.
+    virtual void rebuildPriceLists() {}
+    // What those rebuilds read from whole price series: TForm1 reads it for
+    // every page in one scan (WindowState::listScan) before it calls them.
+    virtual void addScanNeeds(PriceScanNeeds& needs) const {}
     // The selection step made a share of the all-shares list current (or,
     // after a rebuild that left the list empty, none); `shown`: the page is open.
     virtual void currentShareChanged(bool shown) {}

@@ -245,6 +245,7 @@ void TForm1::connectHandlers()
     // What the pages ask of the window.
     connect(m_state.get(), &WindowState::shareChosen, this, &TForm1::updateRightControls);
     connect(m_state.get(), &WindowState::marketsChanged, this, &TForm1::refreshLists);
+    connect(m_state.get(), &WindowState::pricesChanged, this, &TForm1::rebuildPriceLists);
     connect(m_state.get(), &WindowState::modifiedChanged, this, &TForm1::updateSaveButton);
     connect(m_state.get(), &WindowState::affixPositionChosen, this, &TForm1::affixPositionChange);
     connect(m_state.get(), &WindowState::layoutRequested, this, &TForm1::FormResize);

@@ -124,6 +124,8 @@ class TForm1 : public QMainWindow, public UpdateHost {
     // Cross-subsystem sequences.
     // Rebuilds every list from the store, in the order the views depend on.
     void refreshLists();
+    // A price was corrected: the lists that depend on prices.
+    void rebuildPriceLists();
     // Makes the selected item of lstAllShares the current share; `origin` is the
     // control that started it (none after a rebuild).
     void lstAllSharesClick(QWidget* origin);
@@ -248,6 +250,8 @@ class TForm1 : public QMainWindow, public UpdateHost {
     void connectShareLists();
     // After a rebuild that left the all-shares list empty: no current share.
     void shareCleared();
+    // Calls `rebuild` on every page, with one scan of the prices for them all.
+    template <typename Fn> void rebuildPagesWithOneScan(Fn rebuild);
     // Drags from lstAllShares: true when the event was used.
     bool allSharesMouseEvent(QEvent* event);
     void centreOnScreen();

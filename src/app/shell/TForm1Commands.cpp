@@ -12,6 +12,7 @@
 #include "app/store/PriceGrid.h"
 #include "common/Text.h"
 #include "screening/ListCollation.h"
+#include "screening/PriceScan.h"
 #include "screening/Selection.h"
 #include "screening/ShareLists.h"
 #include "store/MarketActivation.h"
@@ -25,6 +26,26 @@
 #include <algorithm>
 
 namespace trendmill {
+
+template <typename Fn> void TForm1::rebuildPagesWithOneScan(Fn rebuild)
+{
+    PriceScanNeeds needs;
+    for (const std::unique_ptr<Page>& page : m_pages)
+        page->addScanNeeds(needs);
+    const PriceScan scan(m_state->store(), m_state->priceFilter(), needs);
+    struct InUse {
+        WindowState& state;
+        ~InUse() { state.setListScan(nullptr); }
+    } inUse{*m_state};
+    m_state->setListScan(&scan);
+    for (const std::unique_ptr<Page>& page : m_pages)
+        rebuild(*page);
+}
+
+void TForm1::rebuildPriceLists()
+{
+    rebuildPagesWithOneScan([](Page& page) { page.rebuildPriceLists(); });
+}
 
 void TForm1::refreshLists()
 {
@@ -56,8 +77,7 @@ void TForm1::refreshLists()
 
     // 4-10. The lists of the pages: the delisted shares and recent issues, the
     // crossings, the movers, the portfolio table, the highs and lows.
-    for (const std::unique_ptr<Page>& page : m_pages)
-        page->rebuildLists();
+    rebuildPagesWithOneScan([](Page& page) { page.rebuildLists(); });
 
     // 11. The selection.
     lstAllSharesClick(nullptr);

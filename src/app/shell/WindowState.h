@@ -39,8 +39,8 @@ struct CurrentShare {
 //   signal               emitted after                         followed by
 //   currentShareChanged  the current share or its prices       graph, price grid
 //                        changed (selection, Combine, a price)
-//   pricesChanged        a price was corrected by hand          the crossing, movers and
-//                                                               highs and lows lists
+//   pricesChanged        a price was corrected by hand          TForm1: the crossing, movers
+//                                                               and highs and lows lists
 //   averagingChanged     changeAveraging, setAverageKind        graph and its average labels
 //   marketsChanged       markets ticked, imported or deleted    TForm1: refreshLists
 //                        from, a list setting changed
@@ -52,6 +52,8 @@ struct CurrentShare {
 //   shareChosen          a click in a page's share list         TForm1: updateRightControls
 //   affixPositionChosen  lstSymbol changed                      TForm1: save question, lists
 //   layoutRequested      the result map was shown or hidden     TForm1: FormResize
+class PriceScan;
+
 class WindowState : public QObject {
     Q_OBJECT
   public:
@@ -99,6 +101,12 @@ class WindowState : public QObject {
     const std::string& priceServerUrl() const { return m_priceServerUrl; }
     void setPriceServerUrl(std::string url) { m_priceServerUrl = std::move(url); }
 
+    // While TForm1 rebuilds several pages' lists: the one scan of the prices
+    // made for all of them, which the pages hand to the list builders. Null
+    // otherwise (a page rebuilding alone scans for itself).
+    const PriceScan* listScan() const { return m_listScan; }
+    void setListScan(const PriceScan* scan) { m_listScan = scan; }
+
   Q_SIGNALS:
     void currentShareChanged();
     void pricesChanged();
@@ -125,6 +133,7 @@ class WindowState : public QObject {
     PriceFilter m_filter;
     bool m_portfolioModified = false;
     std::string m_priceServerUrl;
+    const PriceScan* m_listScan = nullptr;
 };
 
 } // namespace trendmill

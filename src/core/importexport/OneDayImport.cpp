@@ -39,6 +39,9 @@ void storeAt(std::vector<float>& series, int n, int place, float value)
     series[size_t(place - offset)] = value;
 }
 
+// How many series on the walks over a market's series fetch their elements ahead.
+constexpr int kAhead = 6;
+
 // Code of a market's index series: "^" and the market code, within the code width.
 std::string indexCode(const std::string& marketCode)
 {
@@ -110,6 +113,35 @@ class CodeIndex {
 struct PaddedCode {
     char code[kCodeWidth];
 };
+
+// A symbol of 1 to 9 characters as a padded code, with loads and stores of
+// fixed sizes (one of overlapping halves) instead of library calls.
+inline void padCodeInto(std::string_view symbol, char* code)
+{
+    static_assert(kCodeWidth == 9, "a code is written as eight bytes and one");
+    const char* p = symbol.data();
+    const size_t n = symbol.size();
+    uint64_t head = 0x2020202020202020ull; // spaces
+    uint8_t tail = ' ';
+    if (n >= 8) {
+        std::memcpy(&head, p, 8);
+        if (n == 9)
+            tail = uint8_t(p[8]);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        const uint64_t bytes = uint64_t(a) | uint64_t(b) << (8 * (n - 4));
+        head = (head & ~uint64_t(0) << (8 * n)) | bytes;
+    } else {
+        uint64_t bytes = uint8_t(p[0]);
+        if (n >= 2)
+            bytes |= uint64_t(uint8_t(p[1])) << 8 | uint64_t(uint8_t(p[n - 1])) << (8 * (n - 1));
+        head = (head & ~uint64_t(0) << (8 * n)) | bytes;
+    }
+    std::memcpy(code, &head, 8);
+    code[8] = char(tail);
+}
 
 // Two padded codes in byte order, as memcmp orders them: below 0, 0 or above 0.
 inline int compareCodes(const char* a, const char* b)
@@ -197,17 +229,23 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     // those writes on every line.
     std::vector<PaddedCode> padded(lines.size());
     std::vector<char> usable(lines.size());
+    char* usableAt = usable.data();
+    PaddedCode* paddedAt = padded.data();
     for (size_t k = 0; k < lines.size(); ++k) {
         const std::string_view symbol = lines[k].symbol;
         const size_t length = symbol.size() + (appendSuffix ? suffix.size() : 0);
-        usable[k] = length > 0 && length <= size_t(kCodeWidth);
-        if (!usable[k])
+        const bool fits = length > 0 && length <= size_t(kCodeWidth);
+        usableAt[k] = fits;
+        if (!fits)
             continue;
-        char* code = padded[k].code;
-        std::memset(code, ' ', kCodeWidth);
-        std::memcpy(code, symbol.data(), symbol.size());
-        if (appendSuffix)
+        if (appendSuffix) {
+            char* code = paddedAt[k].code;
+            std::memset(code, ' ', kCodeWidth);
+            std::memcpy(code, symbol.data(), symbol.size());
             std::memcpy(code + symbol.size(), suffix.data(), suffix.size());
+        } else {
+            padCodeInto(symbol, paddedAt[k].code);
+        }
     }
     // Each share's price of the day, and whether the file names it (a share
     // named twice takes its last price).
@@ -222,12 +260,15 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         added.append(code, size_t(kCodeWidth));
         return before + int(added.size() / kCodeWidth) - 1;
     };
-    if (before > 1 && ascending(s.codes.data() + kCodeWidth, size_t(before - 1)) && ascending(padded, usable)) {
+    if ((before <= 1 || ascending(s.codes.data() + kCodeWidth, size_t(before - 1))) && ascending(padded, usable)) {
         // Both in code order (as the files and markets of a price server
         // usually are): one walk along both instead of a look-up per line. The
         // index code at position 0 is looked at first, as the first position
         // holding a code wins; a share named twice comes twice in a row.
         const char* codes = s.codes.data();
+        // A new market's index code is the first of the new ones.
+        char index[kCodeWidth];
+        std::memcpy(index, before > 0 ? codes : added.data(), kCodeWidth);
         int at = 1;       // the first share from position 1 on whose code is not below the file's
         int lastNew = -1; // the last new share
         for (size_t k = 0; k < lines.size(); ++k) {
@@ -235,7 +276,7 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
                 continue;
             const char* code = padded[k].code;
             int pos = -1;
-            if (std::memcmp(codes, code, kCodeWidth) == 0) {
+            if (std::memcmp(index, code, kCodeWidth) == 0) {
                 pos = 0;
             } else {
                 while (at < before && compareCodes(codes + size_t(at) * kCodeWidth, code) < 0)
@@ -281,6 +322,12 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         const bool testAfter = place < n - 1;
         int sameAsBefore = 0, sameAsAfter = 0;
         for (int i = 0; i < before; ++i) {
+            if (i + kAhead < before) {
+                const std::vector<float>& next = s.series[size_t(i + kAhead)];
+                const int offset = n - int(next.size());
+                if (place >= offset)
+                    __builtin_prefetch(next.data() + (place - offset));
+            }
             const std::vector<float>& series = s.series[size_t(i)];
             // The day before the new one is the present day at `place`.
             const float* previous = valueAt(series, n, place);
@@ -323,40 +370,58 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     }
     const int days = int(s.days.size());
 
-    // One walk over the series: each moves in step with the day list, takes
-    // the file's price, and adds its price of the day to the index sum (every
-    // share's price that day, in position order).
+    // One walk over the series: each moves in step with the day list and
+    // takes the file's price; its price of the day goes into `price` for the
+    // index sum (every share's price that day, in position order), which is
+    // added up apart, a chain of additions without the walk's memory traffic.
     const bool shift = mode == Mode::Insert;
-    float sum = 0;
+    float* dayPrice = price.data();
+    const char* isNamed = named.data();
+    std::vector<float>* series = s.series.data();
     for (int i = 0; i < before; ++i) {
-        std::vector<float>& series = s.series[size_t(i)];
+        if (i + kAhead < before) {
+            const std::vector<float>& next = series[i + kAhead];
+            const int offset = n - int(next.size());
+            if (shift && offset == 0)
+                __builtin_prefetch(next.data());
+            else if (place >= offset)
+                __builtin_prefetch(next.data() + (place - offset));
+        }
+        std::vector<float>& v = series[i];
         if (shift) {
-            const int offset = n - int(series.size());
+            const int offset = n - int(v.size());
             if (offset == 0) {
-                const float previous = series[size_t(place)];
-                std::move(series.begin() + 1, series.begin() + place + 1, series.begin());
-                series[size_t(place)] = carried(previous);
+                // The oldest day drops out: the rest moves down one in one move.
+                float* at = v.data();
+                const float previous = at[place];
+                std::memmove(at, at + 1, size_t(place) * sizeof(float));
+                at[place] = carried(previous);
             } else if (offset <= place) {
-                const float previous = series[size_t(place - offset)];
-                series.insert(series.begin() + (place - offset + 1), carried(previous));
+                const float previous = v[size_t(place - offset)];
+                v.insert(v.begin() + (place - offset + 1), carried(previous));
             } // else: starts after the new day, its days keep their places
         }
-        if (named[size_t(i)])
-            storeAt(series, days, place, price[size_t(i)]);
-        if (i > 0)
-            if (const float* v = valueAt(series, days, place))
-                sum += std::fabs(*v);
+        const int offset = days - int(v.size());
+        if (isNamed[i]) {
+            if (place >= offset)
+                v[size_t(place - offset)] = dayPrice[i];
+            else
+                storeAt(v, days, place, dayPrice[i]);
+        } else {
+            dayPrice[i] = place >= offset ? v[size_t(place - offset)] : 0.0f;
+        }
     }
     // The new shares: 0 on every other day.
     s.codes += added;
     s.series.reserve(size_t(total));
     for (int pos = before; pos < total; ++pos) {
         s.series.emplace_back(size_t(days), 0.0f);
-        const float value = price[size_t(pos)];
-        s.series.back()[size_t(place)] = value;
-        if (pos > 0)
-            sum += std::fabs(value);
+        s.series.back()[size_t(place)] = dayPrice[pos];
     }
+    // A share without a price that day adds 0, which leaves the sum as it is.
+    float sum = 0;
+    for (int pos = 1; pos < total; ++pos)
+        sum += std::fabs(dayPrice[pos]);
 
     // The index series: the sum over the number of data lines.
     if (!dropFollowingDay)

@@ -3,6 +3,7 @@
 #include "common/Parallel.h"
 #include "screening/Lanes.h"
 #include "screening/ListCollation.h"
+#include "screening/PriceScan.h"
 #include "store/MarketStore.h"
 
 #include <algorithm>
@@ -154,11 +155,14 @@ bool exponentialTrendPasses(const std::vector<float>& p, const CrossingSettings&
     return r && *r != below;
 }
 
-// Whether the exponential variant looks at a share at all.
+} // namespace
+
 bool exponentialCandidate(const std::vector<float>& p, size_t b)
 {
     return p.size() > b && p[p.size() - b] != 0.0f;
 }
+
+namespace {
 
 ShareVerdict exponentialVerdict(const std::vector<float>& p, const CrossingSettings& cs, const EmaFactors& fa,
                                 const EmaFactors& fb, const Emas& today)
@@ -280,9 +284,10 @@ size_t totalLength(const SeriesList& series, const std::vector<size_t>& todo)
 
 // Today's averages of up to laneCount(level) series side by side: the lanes
 // as far as the shortest series goes in whole blocks, each series on alone
-// from there. Every series is longer than b.
+// from there. Every series is longer than b. With `ranges`, each series'
+// highest and lowest price are taken in on the same pass.
 void emasOfGroup(VectorLevel level, const SeriesList& series, const size_t* members, size_t count,
-                 AveragePeriods periods, const EmaFactors& fa, const EmaFactors& fb, Emas* out)
+                 AveragePeriods periods, const EmaFactors& fa, const EmaFactors& fb, Emas* out, PriceRange* ranges)
 {
     const size_t a = size_t(periods.a), b = size_t(periods.b);
     const bool two = a > 1;
@@ -297,11 +302,16 @@ void emasOfGroup(VectorLevel level, const SeriesList& series, const size_t* memb
         lanes[j] = lanes[0]; // idle lanes repeat the first series
     const size_t end = shortest / kLaneBlock * kLaneBlock;
     if (end <= b || count < 2) {
-        for (size_t j = 0; j < count; ++j)
-            out[j] = currentEmas(*series[members[j]], periods, fa, fb);
+        for (size_t j = 0; j < count; ++j) {
+            const std::vector<float>& p = *series[members[j]];
+            out[j] = currentEmas(p, periods, fa, fb);
+            if (ranges)
+                ranges[j] = priceRange(level, p.data(), p.size(), PriceRange{});
+        }
         return;
     }
     float emaA[kMaxLanes], emaB[kMaxLanes];
+    PriceRange laneRanges[kMaxLanes];
     EmaLaneJob job;
     job.series = lanes;
     job.end = end;
@@ -311,6 +321,7 @@ void emasOfGroup(VectorLevel level, const SeriesList& series, const size_t* memb
     job.alphaB = double(fb.alpha);
     job.outA = emaA;
     job.outB = emaB;
+    job.range = ranges ? laneRanges : nullptr;
     emaLanes(level, job);
     for (size_t j = 0; j < count; ++j) {
         const std::vector<float>& p = *series[members[j]];
@@ -318,23 +329,34 @@ void emasOfGroup(VectorLevel level, const SeriesList& series, const size_t* memb
         runEmas(r, p, end, p.size(), two, fa, fb);
         finishEmas(r, p, two);
         out[j] = r;
+        // The prices past the lanes' end, still in the cache.
+        if (ranges)
+            ranges[j] = priceRange(level, p.data() + end, p.size() - end, laneRanges[j]);
     }
 }
 
 } // namespace
 
 std::vector<Emas> currentEmasOfMany(const SeriesList& series, AveragePeriods periods, EmaFactors fa, EmaFactors fb,
-                                    const BulkOptions& bulk)
+                                    const BulkOptions& bulk, std::vector<PriceRange>* ranges)
 {
     const size_t a = size_t(std::max(periods.a, 1)), b = size_t(std::max(periods.b, 1));
     std::vector<Emas> out(series.size());
+    if (ranges)
+        ranges->assign(series.size(), PriceRange{});
     std::vector<size_t> todo; // the series long enough
-    for (size_t k = 0; k < series.size(); ++k)
+    for (size_t k = 0; k < series.size(); ++k) {
         if (b < series[k]->size() && a <= b)
             todo.push_back(k);
+        else if (ranges)
+            (*ranges)[k] = priceRange(bulk.level, series[k]->data(), series[k]->size(), PriceRange{});
+    }
     if (bulk.level == VectorLevel::Scalar) {
-        for (size_t k : todo)
+        for (size_t k : todo) {
             out[k] = currentEmas(*series[k], periods, fa, fb);
+            if (ranges)
+                (*ranges)[k] = priceRange(bulk.level, series[k]->data(), series[k]->size(), PriceRange{});
+        }
         return out;
     }
     const AveragePeriods per{int(a), int(b)};
@@ -344,39 +366,40 @@ std::vector<Emas> currentEmasOfMany(const SeriesList& series, AveragePeriods per
     forEachOnThreads(groups, threadsFor(bulk, totalLength(series, order)), [&](size_t g) {
         const size_t first = g * width, count = std::min(width, order.size() - first);
         Emas today[kMaxLanes];
-        emasOfGroup(bulk.level, series, &order[first], count, per, fa, fb, today);
-        for (size_t j = 0; j < count; ++j)
+        PriceRange range[kMaxLanes];
+        emasOfGroup(bulk.level, series, &order[first], count, per, fa, fb, today, ranges ? range : nullptr);
+        for (size_t j = 0; j < count; ++j) {
             out[order[first + j]] = today[j];
+            if (ranges)
+                (*ranges)[order[first + j]] = range[j];
+        }
     });
     return out;
 }
 
 namespace {
 
-// The exponential variant's verdicts on many shares (every one a candidate),
-// the same as exponentialVerdict gives one by one: today's averages and the
+// The exponential variant's verdicts on many shares (every one a candidate)
+// with today's averages, the same as exponentialVerdict gives one by one: the
 // crossing walk-back in lanes, the trend checks (a step or two back) alone.
-std::vector<ShareVerdict> exponentialVerdictsOfMany(const SeriesList& series, const CrossingSettings& cs,
-                                                    const EmaFactors& fa, const EmaFactors& fb, const BulkOptions& bulk)
+std::vector<ShareVerdict> exponentialVerdictsOfMany(const SeriesList& series, const std::vector<Emas>& todays,
+                                                    const CrossingSettings& cs, const EmaFactors& fa,
+                                                    const EmaFactors& fb, const BulkOptions& bulk)
 {
     std::vector<ShareVerdict> verdicts(series.size());
     if (bulk.level == VectorLevel::Scalar) {
         for (size_t k = 0; k < series.size(); ++k)
-            verdicts[k] = exponentialVerdict(*series[k], cs, fa, fb, currentEmas(*series[k], cs.periods, fa, fb));
+            verdicts[k] = exponentialVerdict(*series[k], cs, fa, fb, todays[k]);
         return verdicts;
     }
-    std::vector<size_t> all(series.size());
-    for (size_t k = 0; k < all.size(); ++k)
-        all[k] = k;
-    const std::vector<size_t> order = longestFirst(series, std::move(all));
     const size_t width = size_t(laneCount(bulk.level));
-    const size_t groups = (order.size() + width - 1) / width;
+    const size_t groups = (series.size() + width - 1) / width;
     const size_t days = size_t(std::max(cs.crossingDays, 1));
-    forEachOnThreads(groups, threadsFor(bulk, totalLength(series, order)), [&](size_t g) {
-        const size_t first = g * width, count = std::min(width, order.size() - first);
-        const size_t* members = &order[first];
-        Emas today[kMaxLanes];
-        emasOfGroup(bulk.level, series, members, count, cs.periods, fa, fb, today);
+    // A step back costs a few price reads.
+    constexpr size_t kReadsPerStep = 4;
+    forEachOnThreads(groups, threadsFor(bulk, series.size() * days * kReadsPerStep), [&](size_t g) {
+        const size_t first = g * width, count = std::min(width, series.size() - first);
+        const Emas* today = &todays[first];
 
         // Shares whose walk-back takes the whole number of days go into lanes;
         // the others are judged alone.
@@ -387,8 +410,8 @@ std::vector<ShareVerdict> exponentialVerdictsOfMany(const SeriesList& series, co
         size_t walker[kMaxLanes];
         size_t walkers = 0;
         for (size_t j = 0; j < count; ++j) {
-            const std::vector<float>& p = *series[members[j]];
-            ShareVerdict& v = verdicts[members[j]];
+            const std::vector<float>& p = *series[first + j];
+            ShareVerdict& v = verdicts[first + j];
             if (!cs.crossingCheck || !today[j].ok || p.size() < days + 1) {
                 v = exponentialVerdict(p, cs, fa, fb, today[j]);
                 continue;
@@ -402,7 +425,7 @@ std::vector<ShareVerdict> exponentialVerdictsOfMany(const SeriesList& series, co
             emaA[walkers] = today[j].a;
             emaB[walkers] = today[j].b;
             below[walkers] = isBelow;
-            walker[walkers++] = members[j];
+            walker[walkers++] = first + j;
         }
         if (walkers == 0)
             return;
@@ -436,7 +459,7 @@ std::vector<ShareVerdict> exponentialVerdictsOfMany(const SeriesList& series, co
 } // namespace
 
 CrossingLists populateUpDownLists(const MarketStore& store, const PriceFilter& filter, const CrossingSettings& settings,
-                                  const BulkOptions& bulk)
+                                  const BulkOptions& bulk, const PriceScan* scan)
 {
     CrossingLists lists;
     const AveragePeriods& per = settings.periods;
@@ -448,39 +471,49 @@ CrossingLists populateUpDownLists(const MarketStore& store, const PriceFilter& f
             if (v.listed)
                 (v.below ? lists.below : lists.above).items.push_back(names(slot, pos));
         };
-        // The exponential variant's candidates of every market, judged together.
-        struct Candidate {
-            int slot;
-            int position;
-        };
-        std::vector<Candidate> candidates;
-        SeriesList series;
-        for (int slot = 0; slot < store.slotCount(); ++slot) {
-            if (!store.marketTicked(slot))
-                continue;
-            const MarketSlot& s = store.slots[size_t(slot)];
-            for (int pos = int(s.delisted) + 1; pos < s.shareCount(); ++pos) {
-                // The one price the exponential variant reads here, fetched a few shares ahead.
-                constexpr int kAhead = 8;
-                if (!simple && pos + kAhead < s.shareCount()) {
-                    const auto& ahead = s.series[size_t(pos + kAhead)];
-                    if (ahead.size() > size_t(per.b))
-                        __builtin_prefetch(ahead.data() + ahead.size() - size_t(per.b));
-                }
-                const auto& p = s.series[size_t(pos)];
-                if (!passesPriceFilter(filter, p))
+        if (simple) {
+            for (int slot = 0; slot < store.slotCount(); ++slot) {
+                if (!store.marketTicked(slot))
                     continue;
-                if (simple) {
-                    list(slot, pos, simpleVerdict(p, settings));
-                } else if (exponentialCandidate(p, size_t(per.b))) {
-                    candidates.push_back({slot, pos});
-                    series.push_back(&p);
+                const MarketSlot& s = store.slots[size_t(slot)];
+                for (int pos = int(s.delisted) + 1; pos < s.shareCount(); ++pos) {
+                    const auto& p = s.series[size_t(pos)];
+                    if (passesPriceFilter(filter, p))
+                        list(slot, pos, simpleVerdict(p, settings));
                 }
             }
+        } else {
+            // The exponential variant's candidates of every market, judged
+            // together, with today's averages from the scan.
+            const PriceScanNeeds needs = crossingScanNeeds(settings);
+            std::optional<PriceScan> own;
+            if (!scan || !scan->covers(store, filter, needs))
+                scan = &own.emplace(store, filter, needs, bulk);
+            struct Candidate {
+                int slot;
+                int position;
+            };
+            std::vector<Candidate> candidates;
+            SeriesList series;
+            std::vector<Emas> todays;
+            for (int slot = 0; slot < store.slotCount(); ++slot) {
+                if (!store.marketTicked(slot))
+                    continue;
+                const MarketSlot& s = store.slots[size_t(slot)];
+                for (int pos = int(s.delisted) + 1; pos < s.shareCount(); ++pos) {
+                    const PriceScan::Facts& f = scan->facts(slot, pos);
+                    if (!f.emaCandidate)
+                        continue;
+                    candidates.push_back({slot, pos});
+                    series.push_back(&s.series[size_t(pos)]);
+                    todays.push_back(f.emas);
+                }
+            }
+            const std::vector<ShareVerdict> verdicts =
+                exponentialVerdictsOfMany(series, todays, settings, fa, fb, bulk);
+            for (size_t n = 0; n < candidates.size(); ++n)
+                list(candidates[n].slot, candidates[n].position, verdicts[n]);
         }
-        const std::vector<ShareVerdict> verdicts = exponentialVerdictsOfMany(series, settings, fa, fb, bulk);
-        for (size_t n = 0; n < candidates.size(); ++n)
-            list(candidates[n].slot, candidates[n].position, verdicts[n]);
         sortListTexts(lists.above.items);
         sortListTexts(lists.below.items);
     }

@@ -2,6 +2,7 @@
 
 #include "charting/Averaging.h"
 #include "common/Bulk.h"
+#include "screening/Lanes.h"
 #include "screening/PriceFilter.h"
 #include "screening/ScreenList.h"
 
@@ -10,6 +11,7 @@
 namespace trendmill {
 
 class MarketStore;
+class PriceScan;
 
 // The two averaging periods in use, shorter first. After ordering, either
 // 1 < a < b (two averages), a = 1 < b (one average, of period b) or
@@ -42,8 +44,10 @@ struct CrossingLists {
 // two lists. Sums, averages and factors are single precision.
 // Exponential averages are worked out many series at a time, on every core
 // (`bulk`); BulkOptions{.level = VectorLevel::Scalar} takes one share after another.
+// A scan made for several lists at once (covering this filter and these
+// averages) gives today's averages; without one the builder makes its own.
 CrossingLists populateUpDownLists(const MarketStore& store, const PriceFilter& filter, const CrossingSettings& settings,
-                                  const BulkOptions& bulk = {});
+                                  const BulkOptions& bulk = {}, const PriceScan* scan = nullptr);
 
 // The exponential smoothing factors of a period: 2 / (n + 1) and 1 minus it.
 struct EmaFactors {
@@ -51,6 +55,10 @@ struct EmaFactors {
     float beta = 0;
 };
 EmaFactors emaFactors(int period);
+
+// Whether the exponential crossing lists look at a live share with these
+// prices at all: a price b days before the last one.
+bool exponentialCandidate(const std::vector<float>& prices, size_t b);
 
 struct Emas {
     float a = 0;
@@ -63,8 +71,10 @@ struct Emas {
 // than the longer period.
 Emas currentEmas(const std::vector<float>& prices, AveragePeriods periods, EmaFactors fa, EmaFactors fb);
 // The same for many series at once, with the same results to the last bit:
-// series of like length side by side in vector lanes, on every core.
+// series of like length side by side in vector lanes, on every core. With
+// `ranges`, also each whole series' priceRange, taken in on the same pass.
 std::vector<Emas> currentEmasOfMany(const std::vector<const std::vector<float>*>& series, AveragePeriods periods,
-                                    EmaFactors fa, EmaFactors fb, const BulkOptions& bulk = {});
+                                    EmaFactors fa, EmaFactors fb, const BulkOptions& bulk = {},
+                                    std::vector<PriceRange>* ranges = nullptr);
 
 } // namespace trendmill

@@ -3,11 +3,13 @@
 #include "common/Parallel.h"
 #include "screening/Lanes.h"
 #include "screening/ListCollation.h"
+#include "screening/PriceScan.h"
 #include "store/MarketStore.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace trendmill {
@@ -17,10 +19,18 @@ const char* const kHighLowRangeNames[kHighLowRangeCount] = {"1 month", "3 month"
 const int kHighLowRangeDays[kHighLowRangeCount] = {21, 63, 126, 252, 504, 1260, 0};
 
 HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& filter, int closenessPercent,
-                                int rangeIndex, const BulkOptions& bulk)
+                                int rangeIndex, const BulkOptions& bulk, const PriceScan* scan)
 {
     const float c = float(double(std::clamp(closenessPercent, 0, 99)) / 100.0);
     const size_t days = size_t(kHighLowRangeDays[std::clamp(rangeIndex, 0, kHighLowRangeCount - 1)]);
+    // Whole series: the ranges come from the scan (leading zeros change no
+    // range, so the whole series gives the stretch's).
+    std::optional<PriceScan> own;
+    if (days == 0) {
+        const PriceScanNeeds needs = highLowScanNeeds(rangeIndex);
+        if (!scan || !scan->covers(store, filter, needs))
+            scan = &own.emplace(store, filter, needs, bulk);
+    }
 
     // The shares to look at; each share's stretch is found on the threads
     // (finding it reads the series' first and last prices, far apart in memory).
@@ -37,10 +47,10 @@ HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& fil
         const MarketSlot& s = store.slots[size_t(slot)];
         for (int pos = 0; pos < s.shareCount(); ++pos) {
             const auto& p = s.series[size_t(pos)];
-            if (p.empty() || (filter.on && !passesPriceFilter(filter, p)))
+            if (days == 0 ? !scan->facts(slot, pos).passes : p.empty() || (filter.on && !passesPriceFilter(filter, p)))
                 continue;
             shares.push_back({slot, pos, &p});
-            work += days == 0 ? p.size() : std::min(p.size(), days);
+            work += days == 0 ? 1 : std::min(p.size(), days);
         }
     }
 
@@ -55,11 +65,16 @@ HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& fil
             const size_t len = p.size();
             if (p[len - 1] == 0.0f)
                 continue;
-            // The stretch: from the first price of the period that is not 0 to the last.
-            size_t i = days == 0 || len <= days ? 0 : len - days;
-            while (p[i] == 0.0f)
-                ++i;
-            const PriceRange r = priceRange(bulk.level, p.data() + i, len - i, PriceRange{});
+            PriceRange r;
+            if (days == 0) {
+                r = scan->facts(shares[k].slot, shares[k].position).range;
+            } else {
+                // The stretch: from the first price of the period that is not 0 to the last.
+                size_t i = len <= days ? 0 : len - days;
+                while (p[i] == 0.0f)
+                    ++i;
+                r = priceRange(bulk.level, p.data() + i, len - i, PriceRange{});
+            }
             const float last = std::fabs(p[len - 1]);
             const float belowHigh = float(1.0 - double(last) / double(r.high));
             const float aboveLow = float(double(last) / double(r.low) - 1.0);

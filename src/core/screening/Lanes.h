@@ -22,6 +22,13 @@ constexpr int kMaxLanes = 32;
 // The lanes take in prices a block of this many elements at a time.
 constexpr size_t kLaneBlock = 8;
 
+// The highest and the lowest magnitude above 0 of some prices; no price (0)
+// is never the low.
+struct PriceRange {
+    float high = 0.25f;
+    float low = 999999.0f;
+};
+
 struct EmaLaneJob {
     const float* const* series = nullptr; // laneCount(level) series, each with at least `end` elements
     size_t end = 0;                       // elements 0..end-1 are taken in: a whole number of blocks, > b
@@ -29,6 +36,7 @@ struct EmaLaneJob {
     double alphaA = 1, alphaB = 1;        // the smoothing factors
     float* outA = nullptr;                // per lane: the averages after element end - 1
     float* outB = nullptr;
+    PriceRange* range = nullptr; // when set, per lane: priceRange of elements 0..end-1, taken in on the way
 };
 
 // Seeds the averages with the simple averages of the first a and b prices and
@@ -51,13 +59,9 @@ struct WalkBackLaneJob {
 // today's or `steps` days are done.
 void walkBackLanes(VectorLevel level, const WalkBackLaneJob& job);
 
-// The highest and the lowest magnitude above 0 of n prices, starting from
-// `high` and `low`; no price (0) is never the low. Highs and lows do not depend
-// on the order in which prices are looked at, so a level takes many at once.
-struct PriceRange {
-    float high = 0.25f;
-    float low = 999999.0f;
-};
+// The range of n prices, starting from `start`. Highs and lows do not depend
+// on the order in which prices are looked at, so a level takes many at once,
+// and a series' range can be taken in piece by piece.
 PriceRange priceRange(VectorLevel level, const float* p, size_t n, PriceRange start);
 
 } // namespace trendmill

@@ -106,6 +106,8 @@ class TextMaker {
     std::string oneDay(int records)
     {
         std::string t;
+        if (chance(5))
+            t += "\xEF\xBB\xBF";
         if (chance(50))
             t += (chance(50) ? "Symbol,Date,Close,Volume" : "SYMBOL,DATE,CLOSE") + lineEnd();
         for (int i = 0; i < records; ++i) {
@@ -114,6 +116,13 @@ class TextMaker {
                 symbol += ".L";
             if (chance(2))
                 symbol = std::string(12, 'Q'); // longer than a code
+            if (chance(1))
+                symbol = std::string(20, 'R'); // longer than the bytes a symbol is first looked at in
+            if (chance(2)) {
+                // No code: blank, or with a control character.
+                static const char* refused[] = {"", "  ", "A\tB", "\x1b[1m", "X\x7f"};
+                symbol = refused[below(5)];
+            }
             std::string line = symbol;
             const int fields = chance(3) ? int(below(5)) : 3;
             for (int f = 0; f < fields; ++f)
@@ -122,6 +131,8 @@ class TextMaker {
                 line = "";
             t += line + lineEnd();
         }
+        if (chance(20) && !t.empty() && t.back() == '\n')
+            t.pop_back(); // the last line without its line feed (a carriage return then ends it)
         return t;
     }
 
@@ -290,24 +301,64 @@ TEST(ImportParsers, AwkwardAdjustedFilesAgreeWithTheSimpleWay)
     expectSameHistory("Date,O,H,L,C,V,Adj Close\n2008-03-14,1,2,3,4,5,6.25\n", false, "short after very long");
 }
 
+// A text handed over a few bytes at a time, so that lines run over the ends of
+// the pieces read; its size is told beforehand or not.
+class PieceSource : public CsvSource {
+  public:
+    PieceSource(std::string_view text, uint32_t seed, bool sizeKnown)
+        : m_text(text), m_make(seed), m_sizeKnown(sizeKnown)
+    {
+    }
+    long read(char* dst, size_t n) override
+    {
+        const size_t k = std::min({n, m_text.size() - m_pos, size_t(1 + m_make.below(100))});
+        std::memcpy(dst, m_text.data() + m_pos, k);
+        m_pos += k;
+        return long(k);
+    }
+    uint64_t sizeHint() const override { return m_sizeKnown ? m_text.size() : 0; }
+    bool rewind() override
+    {
+        m_pos = 0;
+        return true;
+    }
+
+  private:
+    std::string_view m_text;
+    size_t m_pos = 0;
+    TextMaker m_make;
+    bool m_sizeKnown;
+};
+
 TEST(ImportParsers, OneDayFilesAgreeWithTheSimpleWay)
 {
     TextMaker make(2);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 600; ++round) {
         std::string text = round < 5 ? make.oneDay(20000) : make.oneDay(1 + int(make.below(60)));
         if (make.chance(5))
             text.insert(make.below(uint32_t(text.size()) + 1), 1, '\0');
-        OneDayFile fast;
         std::vector<simple::DayLine> plain;
-        const ImportParse f = parseOneDayFile(text, fast);
-        const ImportParse p = simple::parseOneDayFile(text, plain);
-        ASSERT_EQ(int(f), int(p)) << round;
-        ASSERT_EQ(fast.lines.size(), plain.size()) << round;
-        for (size_t i = 0; i < plain.size(); ++i) {
-            // Symbols longer than a code are kept only as far as tells that they are.
-            const std::string_view want = i == 0 ? plain[i].symbol : plain[i].symbol.substr(0, size_t(kCodeWidth) + 1);
-            ASSERT_EQ(fast.lines[i].symbol, want) << round << ' ' << i;
-            ASSERT_EQ(std::bit_cast<uint32_t>(fast.lines[i].price), std::bit_cast<uint32_t>(plain[i].price));
+        std::vector<size_t> refused;
+        const ImportParse p = simple::parseOneDayFile(text, plain, &refused);
+        // The text whole, and a few bytes at a time with its size told or not.
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", way " << way);
+            OneDayFile fast;
+            PieceSource pieces(text, uint32_t(round), way == 1);
+            const ImportParse f = way == 0 ? parseOneDayFile(text, fast) : parseOneDayFile(pieces, fast);
+            ASSERT_EQ(int(f), int(p));
+            ASSERT_EQ(fast.lines.size(), plain.size());
+            for (size_t i = 0; i < plain.size(); ++i) {
+                // Symbols longer than a code are kept only as far as tells that they are.
+                const std::string_view want =
+                    i == 0 ? plain[i].symbol : plain[i].symbol.substr(0, size_t(kCodeWidth) + 1);
+                ASSERT_EQ(fast.lines[i].symbol, want) << i;
+                ASSERT_EQ(std::bit_cast<uint32_t>(fast.lines[i].price), std::bit_cast<uint32_t>(plain[i].price));
+            }
+            if (f == ImportParse::Ok || f == ImportParse::Empty)
+                ASSERT_EQ(fast.refusedLines, refused);
+            else
+                ASSERT_TRUE(fast.refusedLines.empty());
         }
     }
 }

@@ -360,10 +360,14 @@ TEST(OneDayUpdate, AgreesWithOneShareAtATime)
     for (int round = 0; round < 3000; ++round) {
         const bool suffixed = chance(20);
         const std::string tail = suffixed ? ".L" : "";
+        // Codes of every length from 1 to 9, the suffix included.
         auto code = [&](uint32_t range) {
+            const uint32_t v = below(range);
+            if (v % 11 == 0)
+                return std::string(1, char('A' + v % 26));
             char buf[16];
-            std::snprintf(buf, sizeof buf, "S%02u", below(range));
-            return std::string(buf);
+            std::snprintf(buf, sizeof buf, "S%02u", v);
+            return std::string(buf) + std::string(std::min<size_t>(v % 7, 6 - tail.size()), 'Z');
         };
         // The market: the index, then shares in code order or not.
         MarketStore store;

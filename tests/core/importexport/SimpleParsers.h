@@ -9,6 +9,7 @@
 #include "importexport/HistoryFile.h"
 #include "importexport/ImportName.h"
 #include "importexport/OneDayFile.h"
+#include "store/Codes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -239,17 +240,24 @@ inline ImportParse parseHistoryFile(std::string_view text, bool unadjusted, Hist
     return ImportParse::Ok;
 }
 
-inline ImportParse parseOneDayFile(std::string_view text, std::vector<DayLine>& out)
+// Lines whose symbol is no share code (blank, or with a control character)
+// are passed over, their numbers (the first line being 1) in `refused`.
+inline ImportParse parseOneDayFile(std::string_view text, std::vector<DayLine>& out,
+                                   std::vector<size_t>* refused = nullptr)
 {
     out.clear();
+    if (refused)
+        refused->clear();
     if (!looksLikeText(text))
         return ImportParse::NotRecognized;
     text = withoutByteOrderMark(text);
     LineReader lines(text);
     std::string_view line;
     bool first = true;
+    size_t number = 0;
     out.reserve(text.size() / 32 + 1);
     while (lines.next(line)) {
+        ++number;
         if (first) {
             first = false;
             if (toLower(line).find("date") != std::string::npos)
@@ -261,9 +269,16 @@ inline ImportParse parseOneDayFile(std::string_view text, std::vector<DayLine>& 
         const size_t lastComma = line.rfind(',');
         if (firstComma == std::string_view::npos || firstComma == lastComma) {
             out.clear();
+            if (refused)
+                refused->clear();
             return ImportParse::NotRecognized;
         }
         const size_t before = line.rfind(',', lastComma - 1);
+        if (!isShowableShareCode(line.substr(0, firstComma))) {
+            if (refused)
+                refused->push_back(number);
+            continue;
+        }
         out.push_back({line.substr(0, firstComma), parseCsvPrice(line.substr(before + 1, lastComma - before - 1))});
     }
     return out.empty() ? ImportParse::Empty : ImportParse::Ok;

@@ -5,6 +5,7 @@
 #include "screening/Crossings.h"
 #include "screening/HighsLows.h"
 #include "screening/Lanes.h"
+#include "screening/PriceScan.h"
 
 #include <bit>
 #include <cmath>
@@ -51,10 +52,20 @@ TEST(LanePaths, CurrentEmasOfManyAgreeWithOneByOne)
                                AveragePeriods{12, 12}, AveragePeriods{40, 399}}) {
         const EmaFactors fa = emaFactors(per.a), fb = emaFactors(per.b);
         for (const BulkOptions& way : fastWays()) {
+            // With and without the whole series' ranges taken in on the way.
+            std::vector<PriceRange> ranges;
             const std::vector<Emas> many = currentEmasOfMany(series, per, fa, fb, way);
+            ASSERT_EQ(currentEmasOfMany(series, per, fa, fb, way, &ranges).size(), series.size());
             ASSERT_EQ(many.size(), series.size());
+            ASSERT_EQ(ranges.size(), series.size());
             for (size_t k = 0; k < series.size(); ++k) {
                 const Emas one = currentEmas(*series[k], per, fa, fb);
+                const PriceRange range =
+                    priceRange(VectorLevel::Scalar, series[k]->data(), series[k]->size(), PriceRange{});
+                ASSERT_EQ(std::bit_cast<uint32_t>(ranges[k].high), std::bit_cast<uint32_t>(range.high))
+                    << k << ' ' << levelName(way.level);
+                ASSERT_EQ(std::bit_cast<uint32_t>(ranges[k].low), std::bit_cast<uint32_t>(range.low))
+                    << k << ' ' << levelName(way.level);
                 ASSERT_EQ(many[k].ok, one.ok) << k << ' ' << levelName(way.level);
                 ASSERT_EQ(std::bit_cast<uint32_t>(many[k].a), std::bit_cast<uint32_t>(one.a))
                     << k << ' ' << levelName(way.level) << ' ' << per.a << '/' << per.b;
@@ -95,6 +106,13 @@ TEST(LanePaths, CrossingListsAgreeWithShareByShare)
                                      std::to_string(way.threads);
             EXPECT_EQ(fast.above.items, plain.above.items) << what;
             EXPECT_EQ(fast.below.items, plain.below.items) << what;
+            // From a scan made for the highs and lows as well, as a full rebuild makes it.
+            PriceScanNeeds needs = crossingScanNeeds(cs);
+            needs.add(highLowScanNeeds(kHighLowRangeCount - 1));
+            const PriceScan scan(store, PriceFilter{}, needs, way);
+            const CrossingLists shared = populateUpDownLists(store, PriceFilter{}, cs, way, &scan);
+            EXPECT_EQ(shared.above.items, plain.above.items) << what << " shared";
+            EXPECT_EQ(shared.below.items, plain.below.items) << what << " shared";
         }
     }
 }
@@ -144,6 +162,49 @@ TEST(LanePaths, HighLowListsAgreeWithShareByShare)
             }
         }
     }
+}
+
+TEST(LanePaths, OneScanForSeveralListsAgreesWithShareByShare)
+{
+    // Whole series' ranges taken in while the averages step over the prices
+    // (the averages' candidates) or read alone (the others: index series,
+    // delisted shares, series too short), with and without the price filter.
+    const MarketStore store = awkwardStore(19);
+    const int allYears = kHighLowRangeCount - 1;
+    for (const PriceFilter& filter : {PriceFilter{}, PriceFilter{true, false, 10}, PriceFilter{true, true, 40}}) {
+        for (AveragePeriods per : {AveragePeriods{27, 87}, AveragePeriods{1, 20}, AveragePeriods{5, 300}}) {
+            CrossingSettings cs;
+            cs.periods = per;
+            cs.kind = AverageKind::Exponential;
+            cs.crossingCheck = true;
+            cs.crossingDays = 40;
+            const BulkOptions plainWay{1, VectorLevel::Scalar};
+            const CrossingLists plainCrossings = populateUpDownLists(store, filter, cs, plainWay);
+            const HighLowLists plainHighsLows = updateHighLowLists(store, filter, 5, allYears, plainWay);
+            ASSERT_GT(plainHighsLows.highs.items.size() + plainHighsLows.lows.items.size(), 0u);
+            PriceScanNeeds needs = crossingScanNeeds(cs);
+            needs.add(highLowScanNeeds(allYears));
+            for (BulkOptions way : fastWays()) {
+                const std::string what = std::to_string(per.a) + '/' + std::to_string(per.b) + ' ' +
+                                         std::to_string(filter.flags()) + ' ' + levelName(way.level) + " on " +
+                                         std::to_string(way.threads);
+                const PriceScan scan(store, filter, needs, way);
+                ASSERT_TRUE(scan.covers(store, filter, crossingScanNeeds(cs))) << what;
+                ASSERT_TRUE(scan.covers(store, filter, highLowScanNeeds(allYears))) << what;
+                const CrossingLists c = populateUpDownLists(store, filter, cs, way, &scan);
+                const HighLowLists h = updateHighLowLists(store, filter, 5, allYears, way, &scan);
+                EXPECT_EQ(c.above.items, plainCrossings.above.items) << what;
+                EXPECT_EQ(c.below.items, plainCrossings.below.items) << what;
+                EXPECT_EQ(h.highs.items, plainHighsLows.highs.items) << what;
+                EXPECT_EQ(h.lows.items, plainHighsLows.lows.items) << what;
+            }
+        }
+    }
+    // A scan made for other settings is not used for these.
+    const PriceScan scan(store, PriceFilter{}, highLowScanNeeds(allYears));
+    EXPECT_FALSE(scan.covers(store, PriceFilter{true, false, 10}, highLowScanNeeds(allYears)));
+    EXPECT_FALSE(scan.covers(store, PriceFilter{}, PriceScanNeeds{{27, 87}, false}));
+    EXPECT_TRUE(scan.covers(store, PriceFilter{}, highLowScanNeeds(0)));
 }
 
 } // namespace

@@ -1,0 +1,125 @@
+#include "screening/PriceScan.h"
+
+#include "common/Parallel.h"
+#include "screening/HighsLows.h"
+#include "store/MarketStore.h"
+
+#include <algorithm>
+
+namespace trendmill {
+
+void PriceScanNeeds::add(const PriceScanNeeds& other)
+{
+    if (other.wantsEmas())
+        emaPeriods = other.emaPeriods;
+    wholeRange = wholeRange || other.wholeRange;
+}
+
+PriceScanNeeds crossingScanNeeds(const CrossingSettings& settings)
+{
+    PriceScanNeeds needs;
+    if (settings.kind == AverageKind::Exponential)
+        needs.emaPeriods = settings.periods;
+    return needs;
+}
+
+PriceScanNeeds highLowScanNeeds(int rangeIndex)
+{
+    PriceScanNeeds needs;
+    needs.wholeRange = kHighLowRangeDays[std::clamp(rangeIndex, 0, kHighLowRangeCount - 1)] == 0;
+    return needs;
+}
+
+namespace {
+
+bool sameFilter(const PriceFilter& x, const PriceFilter& y)
+{
+    return x.on == y.on && (!x.on || (x.excludeAbove == y.excludeAbove && x.threshold == y.threshold));
+}
+
+} // namespace
+
+PriceScan::PriceScan(const MarketStore& store, const PriceFilter& filter, const PriceScanNeeds& needs,
+                     const BulkOptions& bulk)
+    : m_store(&store), m_filter(filter), m_needs(needs)
+{
+    const bool emas = needs.wantsEmas();
+    const size_t b = size_t(needs.emaPeriods.b);
+    m_slotStart.assign(size_t(store.slotCount()), 0);
+    size_t total = 0;
+    for (int slot = 0; slot < store.slotCount(); ++slot) {
+        m_slotStart[size_t(slot)] = total;
+        if (store.marketTicked(slot))
+            total += size_t(store.slots[size_t(slot)].shareCount());
+    }
+    m_facts.resize(total);
+
+    // The averages' candidates go through the lanes (taking in their ranges
+    // on the way); the other shares that want a range are read alone.
+    std::vector<const std::vector<float>*> emaSeries, rangeSeries;
+    std::vector<Facts*> emaFacts, rangeFacts;
+    for (int slot = 0; slot < store.slotCount(); ++slot) {
+        if (!store.marketTicked(slot))
+            continue;
+        const MarketSlot& s = store.slots[size_t(slot)];
+        for (int pos = 0; pos < s.shareCount(); ++pos) {
+            // The prices read here, far apart in memory: fetched a few shares ahead.
+            constexpr int kAhead = 8;
+            if (pos + kAhead < s.shareCount()) {
+                const auto& ahead = s.series[size_t(pos + kAhead)];
+                if (!ahead.empty()) {
+                    __builtin_prefetch(ahead.data() + ahead.size() - 1);
+                    if (emas && ahead.size() > b)
+                        __builtin_prefetch(ahead.data() + ahead.size() - b);
+                }
+            }
+            const auto& p = s.series[size_t(pos)];
+            Facts& f = m_facts[m_slotStart[size_t(slot)] + size_t(pos)];
+            f.passes = !p.empty() && passesPriceFilter(filter, p);
+            if (!f.passes)
+                continue;
+            f.emaCandidate = emas && pos > int(s.delisted) && exponentialCandidate(p, b);
+            if (f.emaCandidate) {
+                emaSeries.push_back(&p);
+                emaFacts.push_back(&f);
+            } else if (needs.wholeRange) {
+                rangeSeries.push_back(&p);
+                rangeFacts.push_back(&f);
+            }
+        }
+    }
+
+    if (!emaSeries.empty()) {
+        std::vector<PriceRange> ranges;
+        const AveragePeriods per = needs.emaPeriods;
+        const std::vector<Emas> today = currentEmasOfMany(emaSeries, per, emaFactors(per.a), emaFactors(per.b), bulk,
+                                                          needs.wholeRange ? &ranges : nullptr);
+        for (size_t k = 0; k < emaFacts.size(); ++k) {
+            emaFacts[k]->emas = today[k];
+            if (needs.wholeRange)
+                emaFacts[k]->range = ranges[k];
+        }
+    }
+
+    size_t work = 0;
+    for (const auto* p : rangeSeries)
+        work += p->size();
+    constexpr size_t kChunk = 256;
+    forEachOnThreads((rangeSeries.size() + kChunk - 1) / kChunk, threadsFor(bulk, work), [&](size_t chunk) {
+        const size_t end = std::min(rangeSeries.size(), (chunk + 1) * kChunk);
+        for (size_t k = chunk * kChunk; k < end; ++k)
+            rangeFacts[k]->range = priceRange(bulk.level, rangeSeries[k]->data(), rangeSeries[k]->size(), PriceRange{});
+    });
+}
+
+bool PriceScan::covers(const MarketStore& store, const PriceFilter& filter, const PriceScanNeeds& needs) const
+{
+    if (&store != m_store || !sameFilter(filter, m_filter))
+        return false;
+    if (needs.wantsEmas() && (!m_needs.wantsEmas() || needs.emaPeriods.a != m_needs.emaPeriods.a ||
+                              needs.emaPeriods.b != m_needs.emaPeriods.b))
+        return false;
+    return !needs.wholeRange || m_needs.wholeRange;
+}
+
+} // namespace trendmill
