@@ -45,16 +45,20 @@ void HighLowPage::connectHandlers()
     new ListClickWatcher(lstNearLow, this, [this] { lstNearLowClick(); });
 }
 
+int HighLowPage::rangeIndex() const
+{
+    return std::max(0, lstHighLowRange->currentIndex());
+}
+
 void HighLowPage::addScanNeeds(PriceScanNeeds& needs) const
 {
-    needs.add(highLowScanNeeds(std::max(0, lstHighLowRange->currentIndex())));
+    needs.add(highLowScanNeeds(rangeIndex()));
 }
 
 void HighLowPage::updateHighLowLists()
 {
-    const int range = std::max(0, lstHighLowRange->currentIndex());
     HighLowLists lists = trendmill::updateHighLowLists(m_state.store(), m_state.priceFilter(), spnHighLow->value(),
-                                                       range, {}, m_state.listScan());
+                                                       rangeIndex(), {}, m_state.listScan());
     setListItems(lstNearHigh, m_highs, std::move(lists.highs.items));
     setListItems(lstNearLow, m_lows, std::move(lists.lows.items));
     lblHighs->setText(QString::fromStdString(lists.highs.caption));

@@ -38,6 +38,8 @@ class HighLowPage : public Page {
     void rebuildLists() override { updateHighLowLists(); }
     void rebuildPriceLists() override { updateHighLowLists(); }
     void addScanNeeds(PriceScanNeeds& needs) const override;
+    // The chosen stretch of the highs and lows (0 while none is chosen).
+    int rangeIndex() const;
     void currentShareChanged(bool shown) override;
     QList<QWidget*> shareLists() const override;
     void connectHandlers() override;

@@ -485,10 +485,8 @@ CrossingLists populateUpDownLists(const MarketStore& store, const PriceFilter& f
         } else {
             // The exponential variant's candidates of every market, judged
             // together, with today's averages from the scan.
-            const PriceScanNeeds needs = crossingScanNeeds(settings);
             std::optional<PriceScan> own;
-            if (!scan || !scan->covers(store, filter, needs))
-                scan = &own.emplace(store, filter, needs, bulk);
+            scan = &scanFor(scan, own, store, filter, crossingScanNeeds(settings), bulk);
             struct Candidate {
                 int slot;
                 int position;

@@ -26,11 +26,8 @@ HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& fil
     // Whole series: the ranges come from the scan (leading zeros change no
     // range, so the whole series gives the stretch's).
     std::optional<PriceScan> own;
-    if (days == 0) {
-        const PriceScanNeeds needs = highLowScanNeeds(rangeIndex);
-        if (!scan || !scan->covers(store, filter, needs))
-            scan = &own.emplace(store, filter, needs, bulk);
-    }
+    if (days == 0)
+        scan = &scanFor(scan, own, store, filter, highLowScanNeeds(rangeIndex), bulk);
 
     // The shares to look at; each share's stretch is found on the threads
     // (finding it reads the series' first and last prices, far apart in memory).

@@ -122,4 +122,12 @@ bool PriceScan::covers(const MarketStore& store, const PriceFilter& filter, cons
     return !needs.wholeRange || m_needs.wholeRange;
 }
 
+const PriceScan& scanFor(const PriceScan* given, std::optional<PriceScan>& own, const MarketStore& store,
+                         const PriceFilter& filter, const PriceScanNeeds& needs, const BulkOptions& bulk)
+{
+    if (given && given->covers(store, filter, needs))
+        return *given;
+    return own.emplace(store, filter, needs, bulk);
+}
+
 } // namespace trendmill

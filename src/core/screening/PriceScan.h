@@ -6,6 +6,7 @@
 #include "screening/PriceFilter.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace trendmill {
@@ -59,5 +60,9 @@ class PriceScan {
     std::vector<size_t> m_slotStart;
     std::vector<Facts> m_facts;
 };
+
+// `given` when it holds what these lists need, else a scan made into `own`.
+const PriceScan& scanFor(const PriceScan* given, std::optional<PriceScan>& own, const MarketStore& store,
+                         const PriceFilter& filter, const PriceScanNeeds& needs, const BulkOptions& bulk);
 
 } // namespace trendmill
