@@ -55,10 +55,8 @@ CsvScanner::CsvScanner(CsvSource& source, bool findCapitalC) : m_source(source),
         m_buffer = std::move(t_spare.bytes);
         m_capacity = t_spare.capacity;
     } else {
-        m_buffer.reset(new char[m_capacity + kSlack]);
+        m_buffer.reset(new char[m_capacity + 2 * kSlack]); // and a line feed after the last line
     }
-    std::memset(m_buffer.get(), 0, kSlack);
-    m_line.number = 1;
 }
 
 CsvScanner::~CsvScanner()
@@ -69,31 +67,42 @@ CsvScanner::~CsvScanner()
     }
 }
 
-bool CsvScanner::refill()
+void CsvScanner::refill()
 {
     // The unfinished line moves to the front of the buffer.
     if (m_lineStart > 0) {
-        const size_t keep = m_filled - std::min(m_lineStart, m_filled);
-        std::memmove(m_buffer.get(), m_buffer.get() + m_filled - keep, keep);
-        m_scanned -= m_filled - keep;
-        m_lineStart -= m_filled - keep;
-        m_filled = keep;
+        std::memmove(m_buffer.get(), m_buffer.get() + m_lineStart, m_filled - m_lineStart);
+        m_offset += m_lineStart;
+        m_filled -= m_lineStart;
+        if (m_nulBlock != SIZE_MAX)
+            m_nulBlock -= m_lineStart;
+        m_lineStart = 0;
     }
-    const long n = m_source.read(m_buffer.get() + m_filled, m_capacity - m_filled);
+    char* const at = m_buffer.get() + m_filled;
+    const long n = m_source.read(at, m_capacity - m_filled);
     if (n <= 0) {
         m_ended = true;
         m_failed = n < 0;
-        return false;
+        // The last line without its line feed is a line all the same.
+        if (!m_failed && m_filled > m_lineStart && m_buffer[m_filled - 1] != '\n')
+            m_buffer[m_filled++] = '\n';
+    } else {
+        m_filled += size_t(n);
     }
-    m_filled += size_t(n);
     // The bytes after the last are read with it in blocks of 64, and never used.
     std::memset(m_buffer.get() + m_filled, 0, kSlack);
-    if (m_atStart) {
+    if (m_atStart && (m_filled >= 3 || m_ended)) {
         m_atStart = false;
         if (m_filled >= 3 && std::memcmp(m_buffer.get(), "\xEF\xBB\xBF", 3) == 0)
-            m_lineStart = m_scanned = 3;
+            m_lineStart = m_blocksFrom = 3;
     }
-    return true;
+    if (n > 0 && m_nulBlock == SIZE_MAX) {
+        if (const void* nul = std::memchr(at, 0, size_t(n))) {
+            // The block of 64 bytes that holds it.
+            const size_t pos = size_t(static_cast<const char*>(nul) - m_buffer.get());
+            m_nulBlock = pos - size_t((m_offset + pos - m_blocksFrom) % 64);
+        }
+    }
 }
 
 } // namespace trendmill

@@ -2,6 +2,7 @@
 
 #include "common/RegularFile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -114,40 +115,96 @@ struct CsvLine {
 enum class CsvScanEnd {
     Done,        // every line was handed over
     Stopped,     // the line handler asked to stop
-    NotText,     // a NUL byte: not a text file (found in the first piece that holds one)
+    NotText,     // a NUL byte: not a text file
     LineTooLong, // a line longer than kMaxCsvLine
     ReadError,   // the source failed
 };
 
-// Finds the lines of the text and the commas in them, 64 bytes at a time
-// (with the NUL bytes that make it no text), without copying a line: a line
-// that runs over the end of a piece is moved to the front of the buffer, which
-// is never larger than a piece and the longest line. A leading UTF-8 byte
-// order mark is passed over. Lines end with a line feed; a carriage return
-// before it is not part of the line; text after the last line feed is a line
-// of its own. onLine(const CsvLine&) returns false to stop.
+// What a reader of lines tells the scanner.
+enum class CsvTake {
+    On,      // on to the next lines
+    Stop,    // no further lines are wanted
+    TooLong, // a line longer than kMaxCsvLine
+};
+
+// The lines of the text that are there to be taken: those whose line feed
+// lies before `end`, from the one at `pos` on. A reader moves `pos` past the
+// lines it takes (and `number` with it). The 64 bytes after any byte before
+// `end` may be read (those after the text are never of use).
+struct CsvWindow {
+    const char* text = nullptr;
+    size_t pos = 0;
+    size_t end = 0;
+    size_t number = 1; // of the line at `pos`, the first of the file being 1
+};
+
+// Reads the text a piece at a time and finds its lines, without copying a
+// line: a line that runs over the end of a piece is moved to the front of the
+// buffer, which is never larger than a piece and the longest line. A leading
+// UTF-8 byte order mark is passed over. Lines end with a line feed; a carriage
+// return before it is not part of the line; text after the last line feed is
+// a line of its own. A NUL byte makes the text no text: the scan stops before
+// the line that holds it (and before the others whose line feed falls in the
+// same block of 64 bytes, counted from the first byte after the mark).
 class CsvScanner {
   public:
     explicit CsvScanner(CsvSource& source, bool findCapitalC = false);
     ~CsvScanner();
-    template <class OnLine> CsvScanEnd scan(OnLine&& onLine);
+
+    // Every line to onLine(const CsvLine&), which returns false to stop.
+    template <class OnLine> CsvScanEnd scan(OnLine&& onLine)
+    {
+        return scan(onLine, [](const char*, size_t, size_t) { return false; });
+    }
+    // The same, but each line is first offered to onUsual(const char* line,
+    // size_t bytes up to its line feed, size_t number), which may take it
+    // whole (true) from its bytes alone; the line feed is never part of
+    // them, a carriage return before it is. The 64 bytes from `line` may be
+    // read.
+    template <class OnLine, class OnUsual> CsvScanEnd scan(OnLine&& onLine, OnUsual&& onUsual)
+    {
+        return scanWindows([&](CsvWindow& w) {
+            CsvTake r = CsvTake::On;
+            forEachLine(w, [&](const char* p, size_t n) {
+                if (onUsual(p, n, w.number))
+                    return true;
+                r = takeLine(w, n, onLine);
+                return r == CsvTake::On;
+            });
+            return r;
+        });
+    }
+    // The lines a window at a time, to onWindow(CsvWindow&) which returns a
+    // CsvTake: lines found with forEachLine, handed over with takeLine.
+    template <class OnWindow> CsvScanEnd scanWindows(OnWindow&& onWindow);
+
+    // Each line of the window to each(const char* line, size_t bytes up to
+    // its line feed) while it returns true; the window moves past it then.
+    template <class Each> static void forEachLine(CsvWindow& w, Each&& each);
+    // The line at the window's start, with n bytes up to its line feed, to
+    // onLine(const CsvLine&).
+    template <class OnLine> CsvTake takeLine(const CsvWindow& w, size_t n, OnLine& onLine);
+
     // Whether lines are to tell if they hold a "C" (CsvLine::capitalC) from here on.
     void findCapitalC(bool on) { m_findC = on; }
 
   private:
-    // Line feeds of 64 bytes, one bit each; `nul` tells whether a NUL byte is among them.
-    uint64_t lineFeeds(const char* p, bool& nul) const;
+    // Line feeds of 64 bytes, one bit each.
+    static uint64_t lineFeeds(const char* p);
     // The commas (and "C"s) of the line at p.
     void describe(const char* p, size_t size);
-    bool refill(); // false at the end of the source or on an error (m_failed)
+    void refill(); // m_ended at the end of the source or on an error (m_failed)
 
     CsvSource& m_source;
     bool m_findC;
     std::unique_ptr<char[]> m_buffer;
     size_t m_capacity = 0;
-    size_t m_filled = 0;    // bytes in the buffer
-    size_t m_scanned = 0;   // bytes looked at for line feeds
-    size_t m_lineStart = 0; // where the current line starts
+    size_t m_filled = 0;          // bytes in the buffer
+    size_t m_lineStart = 0;       // where the current line starts
+    size_t m_number = 1;          // the current line's number
+    uint64_t m_offset = 0;        // where the buffer starts in the text
+    uint64_t m_blocksFrom = 0;    // where the first block of 64 bytes starts in the text
+    size_t m_nulBlock = SIZE_MAX; // where the block with the first NUL byte starts in the buffer
     bool m_atStart = true;
     bool m_ended = false;
     bool m_failed = false;
@@ -172,21 +229,15 @@ inline __m128i load16(const char* p)
 } // namespace csvscan
 #endif
 
-inline uint64_t CsvScanner::lineFeeds(const char* p, bool& nul) const
+inline uint64_t CsvScanner::lineFeeds(const char* p)
 {
 #if defined(__SSE2__)
     using namespace csvscan;
-    const __m128i v0 = load16(p), v1 = load16(p + 16), v2 = load16(p + 32), v3 = load16(p + 48);
-    const __m128i low = _mm_min_epu8(_mm_min_epu8(v0, v1), _mm_min_epu8(v2, v3));
-    nul = _mm_movemask_epi8(_mm_cmpeq_epi8(low, _mm_setzero_si128())) != 0;
-    return bytesEqual(v0, v1, v2, v3, '\n');
+    return bytesEqual(load16(p), load16(p + 16), load16(p + 32), load16(p + 48), '\n');
 #else
     uint64_t m = 0;
-    nul = false;
-    for (int k = 0; k < 64; ++k) {
+    for (int k = 0; k < 64; ++k)
         m |= p[k] == '\n' ? uint64_t(1) << k : 0;
-        nul = nul || p[k] == '\0';
-    }
     return m;
 #endif
 }
@@ -210,54 +261,57 @@ inline __attribute__((always_inline)) void CsvScanner::describe(const char* p, s
     m_line.capitalC = m_findC && std::memchr(p, 'C', size) != nullptr;
 }
 
-template <class OnLine> CsvScanEnd CsvScanner::scan(OnLine&& onLine)
+template <class Each> inline __attribute__((always_inline)) void CsvScanner::forEachLine(CsvWindow& w, Each&& each)
 {
-    // The line up to `end`: on, stop, or too long.
-    enum { On, Stop, TooLong };
-    auto handOver = [&](size_t end) {
-        size_t size = end - m_lineStart;
-        const char* p = m_buffer.get() + m_lineStart;
-        if (size > 0 && p[size - 1] == '\r')
-            --size;
-        if (size > kMaxCsvLine)
-            return TooLong;
-        describe(p, size);
-        m_line.text = std::string_view(p, size);
-        return onLine(static_cast<const CsvLine&>(m_line)) ? On : Stop;
-    };
-    for (;;) {
-        // Whole blocks of 64 bytes while there are; the last, shorter one at the end.
-        while (m_scanned < m_filled && (m_ended || m_filled - m_scanned >= 64)) {
-            const size_t left = m_filled - m_scanned;
-            bool nul = false;
-            uint64_t feeds = lineFeeds(m_buffer.get() + m_scanned, nul);
-            if (left < 64) {
-                const uint64_t valid = (uint64_t(1) << left) - 1;
-                feeds &= valid;
-                nul = std::memchr(m_buffer.get() + m_scanned, 0, left) != nullptr;
-            }
-            if (nul)
-                return CsvScanEnd::NotText;
-            while (feeds) {
-                const size_t at = m_scanned + size_t(__builtin_ctzll(feeds));
-                feeds &= feeds - 1;
-                if (const auto r = handOver(at); r != On)
-                    return r == Stop ? CsvScanEnd::Stopped : CsvScanEnd::LineTooLong;
-                m_lineStart = at + 1;
-                ++m_line.number;
-            }
-            m_scanned += left < 64 ? left : 64;
-            if (m_scanned > m_lineStart && m_scanned - m_lineStart > kMaxCsvLine + 64)
-                return CsvScanEnd::LineTooLong;
+    // The line feeds 64 bytes at a time from the first line's start.
+    for (size_t at = w.pos; at < w.end; at += 64) {
+        uint64_t feeds = lineFeeds(w.text + at);
+        if (w.end - at < 64)
+            feeds &= (uint64_t(1) << (w.end - at)) - 1;
+        while (feeds) {
+            const size_t lf = at + size_t(__builtin_ctzll(feeds));
+            feeds &= feeds - 1;
+            if (!each(w.text + w.pos, lf - w.pos))
+                return;
+            w.pos = lf + 1;
+            ++w.number;
         }
-        if (m_ended) {
-            if (m_failed)
-                return CsvScanEnd::ReadError;
-            if (m_lineStart < m_filled) {
-                if (const auto r = handOver(m_filled); r != On)
-                    return r == Stop ? CsvScanEnd::Stopped : CsvScanEnd::LineTooLong;
+    }
+}
+
+template <class OnLine> CsvTake CsvScanner::takeLine(const CsvWindow& w, size_t n, OnLine& onLine)
+{
+    const char* p = w.text + w.pos;
+    size_t size = n;
+    if (size > 0 && p[size - 1] == '\r')
+        --size;
+    if (size > kMaxCsvLine)
+        return CsvTake::TooLong;
+    describe(p, size);
+    m_line.text = std::string_view(p, size);
+    m_line.number = w.number;
+    return onLine(static_cast<const CsvLine&>(m_line)) ? CsvTake::On : CsvTake::Stop;
+}
+
+template <class OnWindow> CsvScanEnd CsvScanner::scanWindows(OnWindow&& onWindow)
+{
+    for (;;) {
+        // A byte order mark is looked for once its three bytes are there.
+        if (!m_atStart || m_ended) {
+            CsvWindow w{m_buffer.get(), m_lineStart, std::min(m_filled, m_nulBlock), m_number};
+            if (w.end > w.pos) {
+                const CsvTake r = onWindow(w);
+                if (r != CsvTake::On)
+                    return r == CsvTake::Stop ? CsvScanEnd::Stopped : CsvScanEnd::LineTooLong;
+                m_lineStart = w.pos;
+                m_number = w.number;
             }
-            return CsvScanEnd::Done;
+            if (m_nulBlock != SIZE_MAX)
+                return CsvScanEnd::NotText;
+            if (m_filled - m_lineStart > kMaxCsvLine + 64)
+                return CsvScanEnd::LineTooLong; // the line so far is already too long
+            if (m_ended)
+                return m_failed ? CsvScanEnd::ReadError : CsvScanEnd::Done;
         }
         refill();
     }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <memory>
 
 namespace trendmill {
 
@@ -133,23 +135,7 @@ inline __attribute__((always_inline)) bool readCentsAt(uint64_t tail, size_t siz
     return true;
 }
 
-// The usual yyyy-mm-dd at the start of a line ("yyyy-mm-" and "dd" as they lie
-// in memory, the dashes known to be there): eight digits at their places.
-inline __attribute__((always_inline)) DateRead readIsoDateAt(uint64_t yearMonth, uint16_t dayDigits, DayDate& out)
-{
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    constexpr uint64_t kDigitPlaces = 0x00FFFF00FFFFFFFFull; // not the dashes
-    const uint64_t x = yearMonth ^ (kOnes * '0');            // digits become 0-9
-    const uint64_t notDigit = ((x + kOnes * 0x76) | x) & kHigh & kDigitPlaces;
-    const unsigned d0 = (dayDigits & 0xFFu) ^ '0', d1 = (dayDigits >> 8) ^ '0';
-    if (notDigit != 0 || d0 > 9 || d1 > 9)
-        return DateRead::Unreadable;
-    auto at = [&](int k) { return int((x >> (8 * k)) & 0xFF); };
-    return storeDate(at(0) * 1000 + at(1) * 100 + at(2) * 10 + at(3), at(5) * 10 + at(6), int(d0 * 10 + d1), out);
-}
-
-// A record of a header layout in any other form than the usual one: its date
-// and the chosen price. The price is found by counting commas from the date's:
+// A record of a header layout: its date and the chosen price. The price is found by counting commas from the date's:
 // Close after the fourth up to the next one, Adj Close after the sixth to the
 // end of the line.
 inline DateRead readHeaderRecord(const CsvLine& line, HistoryLayout layout, bool unadjusted, DayDate& day,
@@ -203,21 +189,132 @@ ImportParse failure(DateRead r)
                                      : ImportParse::NotRecognized;
 }
 
+// The records read so far, in the file's order, in room kept on the thread
+// from one file to the next while it is of a usual size.
+struct Records {
+    std::unique_ptr<DayDate[]> days;
+    std::unique_ptr<float[]> prices;
+    size_t capacity = 0;
+    size_t count = 0;
+
+    void reserve(size_t n)
+    {
+        if (n <= capacity)
+            return;
+        auto moreDays = std::make_unique_for_overwrite<DayDate[]>(n);
+        auto morePrices = std::make_unique_for_overwrite<float[]>(n);
+        std::copy_n(days.get(), count, moreDays.get());
+        std::copy_n(prices.get(), count, morePrices.get());
+        days = std::move(moreDays);
+        prices = std::move(morePrices);
+        capacity = n;
+    }
+};
+thread_local Records t_records;
+constexpr size_t kKeptRecords = size_t(1) << 16;
+
+// A record of the adjusted layout in the usual form, "yyyy-mm-dd," and at
+// least five more commas within its first 64 bytes, a date the store holds in
+// every year, read in place from its bytes; the records so far in local
+// copies, kept in registers while the lines go by.
+struct Quick {
+    DayDate* days;
+    float* prices;
+    size_t count;
+    size_t capacity; // 0: records are not read this way
+    DayDate previous;
+    bool disordered;
+    bool unadjusted;
+
+    // The record up to the line feed at p[n]; false when it is left to the line reader.
+    inline __attribute__((always_inline)) bool take(const char* p, size_t n)
+    {
+        if (count == capacity || n >= 64 || n < 16)
+            return false;
+        const size_t size = n - (p[n - 1] == '\r');
+        const uint64_t commas = commasOf(p) & ((uint64_t(1) << size) - 1);
+        uint64_t head, dayDigits;
+        std::memcpy(&head, p, 8);          // "yyyy-mm-"
+        std::memcpy(&dayDigits, p + 2, 8); // "yy-mm-dd"
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+        constexpr uint64_t kDashes = 0xFF0000FF00000000ull;
+        if ((commas & 0x7FF) != 0x400 || (head & kDashes) != (uint64_t('-') << 56 | uint64_t('-') << 32))
+            return false;
+        // The eight digits side by side, each 0-9 when it is one; then two by two.
+        const uint64_t digits =
+            ((head & 0xFFFFFFFFull) | ((head >> 8) & 0xFFFF00000000ull) | (dayDigits & 0xFFFF000000000000ull)) ^
+            (kOnes * '0');
+        if ((((digits + kOnes * 0x76) | digits) & kHigh) != 0)
+            return false;
+        const uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFull;
+        const unsigned year = unsigned(pairs & 0xFF) * 100 + unsigned((pairs >> 16) & 0xFF);
+        const unsigned month = unsigned((pairs >> 32) & 0xFF), day = unsigned(pairs >> 48);
+        // The days every year has in each month (29 February is left to the line reader).
+        static constexpr uint8_t kDaysIn[16] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31, 0, 0, 0, 0};
+        if (year - 1900 > 2027 - 1900 || month - 1 >= 12 || day - 1 >= kDaysIn[(month - 1) & 15])
+            return false;
+        // The price's field: after the sixth comma to the end of the line
+        // (Adj Close), or after the fourth up to the next (Close).
+        uint64_t c = commas & (commas - 1);
+        c &= c - 1;
+        c &= c - 1;
+        if (!unadjusted) {
+            c &= c - 1;
+            c &= c - 1;
+        }
+        if (c == 0)
+            return false;
+        const size_t start = size_t(__builtin_ctzll(c)) + 1;
+        c &= c - 1;
+        const size_t end = unadjusted && c != 0 ? size_t(__builtin_ctzll(c)) : size;
+        const bool negative = p[start] == '-';
+        uint64_t tail;
+        std::memcpy(&tail, p + end - 8, 8);
+        float price = 0;
+        if (readCentsAt(tail, end - start - negative, price))
+            price = negative ? -price : price;
+        else
+            price = readPrice(takePrice(std::string_view(p + start, end - start)));
+        const DayDate date = encodeDayDate(int(day), int(month), int(year));
+        disordered |= date >= previous;
+        previous = date;
+        days[count] = date;
+        prices[count] = price;
+        ++count;
+        return true;
+    }
+
+    // The commas of the 64 bytes at p.
+    static uint64_t commasOf(const char* p)
+    {
+#if defined(__SSE2__)
+        using namespace csvscan;
+        return bytesEqual(load16(p), load16(p + 16), load16(p + 32), load16(p + 48), ',');
+#else
+        uint64_t m = 0;
+        for (int k = 0; k < 64; ++k)
+            m |= p[k] == ',' ? uint64_t(1) << k : 0;
+        return m;
+#endif
+    }
+};
+
 // One pass over the file in a given layout. The layout is a guess until the
 // whole file has been looked at, when a line further down may hold the words
 // of a higher layout: then the file is read again in that one.
 struct Pass {
-    Pass(HistoryLayout layout, bool unadjusted, HistoryPrices& out, CsvScanner& scanner)
+    Pass(HistoryLayout layout, bool unadjusted, Records& out, CsvScanner& scanner)
         : layout(layout), unadjusted(unadjusted), out(out), scanner(scanner)
     {
     }
 
     HistoryLayout layout;
     bool unadjusted;
-    HistoryPrices& out; // the records in the file's order
+    Records& out;
     CsvScanner& scanner;
     bool first = true;
     bool failed = false;
+    bool quick = false; // the usual records of the adjusted layout are read in place (usual())
     DateRead failure = DateRead::Ok;
     bool higher = false; // a line holds the words of a higher layout
     HistoryLayout higherLayout = HistoryLayout::Plain;
@@ -226,7 +323,7 @@ struct Pass {
     DayDate previous = 0;
     bool disordered = false;
 
-    inline __attribute__((always_inline)) bool onLine(const CsvLine& line)
+    bool onLine(const CsvLine& line)
     {
         if (first) {
             // The words are usually in the first line, the header: nothing has been read yet.
@@ -236,6 +333,7 @@ struct Pass {
                 layout = words;
             // Nothing comes above the adjusted layout: no more looking for words.
             scanner.findCapitalC(layout != HistoryLayout::Adjusted);
+            quick = layout == HistoryLayout::Adjusted;
             // No real day comes after the largest day number, none before 0.
             previous = layout == HistoryLayout::Plain ? DayDate(0) : DayDate(~DayDate(0));
             if (layout != HistoryLayout::Plain)
@@ -250,123 +348,71 @@ struct Pass {
         }
         if (failed || line.text.empty())
             return true; // a failed pass only looks for the words
-        const std::string_view text = line.text;
-        if (layout == HistoryLayout::Adjusted) {
-            if (text.size() > 10 && text[4] == '-' && text[7] == '-' && text[10] == ',') {
-                // The usual record: its date read later with the others, side by side.
-                Deferred& d = deferred[deferredCount++];
-                std::memcpy(&d.yearMonth, text.data(), 8);
-                std::memcpy(&d.dayDigits, text.data() + 8, 2);
-                std::string_view field;
-                d.priceFound = headerPriceField(line, layout, unadjusted, field);
-                if (d.priceFound) {
-                    d.price = takePrice(field);
-                    // The field ends after the date: its last 8 bytes are in the line.
-                    std::memcpy(&d.tail, field.data() + field.size() - 8, 8);
-                }
-                if (deferredCount == kDeferred)
-                    readDeferred();
-                // A failure stands in this layout: nothing further is read.
-                return !failed;
-            }
-            // Any other record waits for those before it.
-            readDeferred();
-            if (failed)
-                return false;
-        }
         DayDate day = 0;
         PendingPrice price;
         const DateRead r = layout == HistoryLayout::Plain ? readPlainRecord(line.text, day, price)
                                                           : readHeaderRecord(line, layout, unadjusted, day, price);
         if (r != DateRead::Ok) {
             failed = true;
+            quick = false;
             failure = r;
             // No higher layout can come in an adjusted file: the failure stands.
             return layout != HistoryLayout::Adjusted;
         }
         disordered |= layout == HistoryLayout::Plain ? day <= previous : day >= previous;
         previous = day;
-        out.days.push_back(day);
-        pending[pendingCount++] = price;
+        if (out.count == out.capacity)
+            out.reserve(2 * out.capacity + 1024);
+        out.days[out.count] = day;
+        pending[pendingCount++] = {out.count++, price};
         if (pendingCount == kPending)
             readPending();
         return true;
     }
 
-    // Records of the adjusted layout in the usual form, kept as their bytes
-    // and read a batch at a time, apart from finding the lines: each line's
-    // work would otherwise wait for the last.
-    struct Deferred {
-        uint64_t yearMonth; // "yyyy-mm-"
-        uint16_t dayDigits; // "dd"
-        bool priceFound;    // the line has the price's field
+    // The records of the usual form (Quick) while a window's lines go by.
+    CsvTake window(CsvWindow& w)
+    {
+        Quick q = quickOnes();
+        CsvTake r = CsvTake::On;
+        CsvScanner::forEachLine(w, [&](const char* p, size_t n) {
+            if (q.take(p, n))
+                return true;
+            out.count = q.count;
+            previous = q.previous;
+            disordered = q.disordered;
+            r = scanner.takeLine(w, n, *this);
+            q = quickOnes();
+            return r == CsvTake::On;
+        });
+        out.count = q.count;
+        previous = q.previous;
+        disordered = q.disordered;
+        return r;
+    }
+    bool operator()(const CsvLine& line) { return onLine(line); }
+
+    Quick quickOnes() const
+    {
+        return {out.days.get(), out.prices.get(), out.count, quick ? out.capacity : 0,
+                previous,       disordered,       unadjusted};
+    }
+
+    // The prices of the records onLine takes are read a batch at a time, side by side.
+    struct Pending {
+        size_t at;
         PendingPrice price;
-        uint64_t tail; // the 8 bytes that end with the price's field
     };
-    static constexpr size_t kDeferred = 256;
-    Deferred deferred[kDeferred];
-    size_t deferredCount = 0;
-    bool failedDeferred = false; // the failure was found in a deferred record
-
-    void readDeferred()
-    {
-        readPending(); // the records before these
-        const size_t at = out.days.size();
-        out.days.resize(at + deferredCount);
-        out.prices.resize(at + deferredCount);
-        DayDate* days = out.days.data() + at;
-        float* prices = out.prices.data() + at;
-        for (size_t i = 0; i < deferredCount; ++i) {
-            const Deferred& d = deferred[i];
-            DayDate day = 0;
-            DateRead r = readIsoDateAt(d.yearMonth, d.dayDigits, day);
-            if (r == DateRead::Ok && !d.priceFound)
-                r = DateRead::Unreadable;
-            if (r != DateRead::Ok) {
-                failed = failedDeferred = true;
-                failure = r;
-                out.days.resize(at + i);
-                out.prices.resize(at + i);
-                break;
-            }
-            disordered |= day >= previous;
-            previous = day;
-            days[i] = day;
-            float price = 0;
-            if (readCentsAt(d.tail, d.price.size, price))
-                prices[i] = d.price.negative ? -price : price;
-            else
-                prices[i] = readPrice(d.price);
-        }
-        deferredCount = 0;
-    }
-
-    // Whatever is still to be read.
-    void finish()
-    {
-        readDeferred();
-        readPending();
-    }
-
-    // The prices of other records are read a batch at a time, side by side.
     static constexpr size_t kPending = 256;
-    PendingPrice pending[kPending];
+    Pending pending[kPending];
     size_t pendingCount = 0;
     void readPending()
     {
-        const size_t at = out.prices.size();
-        out.prices.resize(at + pendingCount);
-        float* to = out.prices.data() + at;
         for (size_t i = 0; i < pendingCount; ++i)
-            to[i] = readPrice(pending[i]);
+            out.prices[pending[i].at] = readPrice(pending[i].price);
         pendingCount = 0;
     }
 };
-
-// The records of the last file read in this thread, kept for the next one
-// while they are of a usual size: the room is then there from the start.
-thread_local HistoryPrices t_records;
-constexpr size_t kKeptRecords = size_t(1) << 16;
 
 } // namespace
 
@@ -389,29 +435,24 @@ ImportParse parseHistoryFile(CsvSource& source, bool unadjusted, HistoryPrices& 
     // About one record per 40 bytes, but no more room than a large history needs
     // before the records are there.
     const size_t expected = size_t(std::min<uint64_t>(source.sizeHint() / 40 + 1, uint64_t(1) << 18));
-    HistoryPrices& records = t_records;
+    Records& records = t_records;
     struct Release {
-        HistoryPrices& records;
+        Records& records;
         ~Release()
         {
-            if (records.days.capacity() > kKeptRecords)
+            if (records.capacity > kKeptRecords)
                 records = {};
         }
     } release{records};
     HistoryLayout layout = HistoryLayout::Plain;
     bool disordered = false;
     for (int tries = 0;; ++tries) {
-        records.days.clear();
-        records.prices.clear();
-        records.days.reserve(expected);
-        records.prices.reserve(expected);
+        records.count = 0;
+        records.reserve(expected);
         CsvScanner scanner(source, true);
         Pass pass{layout, unadjusted, records, scanner};
-        CsvScanEnd end = scanner.scan([&](const CsvLine& line) { return pass.onLine(line); });
-        pass.finish();
-        // Had it been read at once, the failed record would have stopped the scan there.
-        if (pass.failedDeferred)
-            end = CsvScanEnd::Stopped;
+        const CsvScanEnd end = scanner.scanWindows([&](CsvWindow& w) { return pass.window(w); });
+        pass.readPending();
         layout = pass.layout;
         disordered = pass.disordered;
         if (pass.higher && tries < 2 && source.rewind()) {
@@ -428,18 +469,21 @@ ImportParse parseHistoryFile(CsvSource& source, bool unadjusted, HistoryPrices& 
         }
         break;
     }
-    if (records.days.empty())
+    if (records.count == 0)
         return ImportParse::Empty;
     // The store's day list is strictly ascending; a file in another order is not one of ours.
     if (disordered)
         return ImportParse::NotRecognized;
     // Oldest day first, in lists of the exact size.
+    const DayDate* days = records.days.get();
+    const float* prices = records.prices.get();
+    const size_t n = records.count;
     if (layout != HistoryLayout::Plain) {
-        out.days.assign(records.days.rbegin(), records.days.rend());
-        out.prices.assign(records.prices.rbegin(), records.prices.rend());
+        out.days.assign(std::make_reverse_iterator(days + n), std::make_reverse_iterator(days));
+        out.prices.assign(std::make_reverse_iterator(prices + n), std::make_reverse_iterator(prices));
     } else {
-        out.days.assign(records.days.begin(), records.days.end());
-        out.prices.assign(records.prices.begin(), records.prices.end());
+        out.days.assign(days, days + n);
+        out.prices.assign(prices, prices + n);
     }
     return ImportParse::Ok;
 }

@@ -32,10 +32,6 @@ bool holdsIgnoringCase(std::string_view text, std::string_view word)
     return false;
 }
 
-// Bytes asked of the source at a time.
-constexpr size_t kPiece = 128 * 1024;
-// Room after the bytes: a line's first 32 bytes and a price's 8 are read whole.
-constexpr size_t kSlack = 64;
 // The longest symbol kept after the first: a longer one than a code never becomes one.
 constexpr size_t kKeptSymbol = size_t(kCodeWidth) + 1;
 
@@ -45,25 +41,12 @@ struct Kept {
     PendingPrice price; // read with the others at the end, side by side
 };
 
-// What a file is read with, kept on the thread from one file to the next: a
-// buffer allocated afresh for every file would have its pages faulted in
-// again every time, which costs more than reading the file. The buffer is
-// never larger than a piece and the longest line; the line lists give back
-// what a very large file made them take.
+// The line lists a file is read into, kept on the thread from one file to the
+// next; they give back what a very large file made them take.
 struct Scratch {
-    std::unique_ptr<char[]> bytes;
-    size_t capacity = 0;
     std::vector<char> symbols;
     std::vector<Kept> kept;
 
-    char* buffer(size_t size)
-    {
-        if (capacity < size) {
-            bytes.reset(new char[size + kSlack]()); // zeros: the bytes after the last are read, never used
-            capacity = size;
-        }
-        return bytes.get();
-    }
     void trim()
     {
         constexpr size_t kKeepLines = size_t(1) << 16;
@@ -92,93 +75,52 @@ inline uint32_t bytesEqual(__m128i a, __m128i b, char c)
 }
 #endif
 
-// The lines of a one-day file, taken from a buffer as they come.
+// The lines of a one-day file, taken as the scanner finds them.
 class LineTaker {
   public:
     LineTaker(Scratch& s, OneDayFile& out) : m_kept(s.kept), m_symbols(s.symbols), m_out(out) { m_kept.clear(); }
 
-    enum class Result { On, NotOneDay }; // NotOneDay: a line of fewer than three fields, or too long
-
-    // The whole lines in [*start, end) of buf (whose kSlack bytes after `end`
-    // may be read); *start moves past them. At the end of the file, what is
-    // left is a line too.
-    Result take(const char* buf, size_t& start, size_t end, bool atEnd)
+    // A line of up to 31 bytes after the first: its commas and its symbol's
+    // bytes from one look at its first 32 (the line feed at p[n]). False when
+    // line() is to take it.
+    inline __attribute__((always_inline)) bool usual(const char* p, size_t n, size_t number)
     {
-        size_t pos = start;
-        while (pos < end) {
-            const char* p = buf + pos;
-            const size_t left = end - pos;
 #if defined(__SSE2__)
-            if (!m_first) {
-                // Most lines end within their first 32 bytes: the line feed,
-                // the commas and the symbol's bytes from one look at them.
-                const __m128i a = load16(p), b = load16(p + 16);
-                uint32_t feeds = bytesEqual(a, b, '\n');
-                if (left < 32)
-                    feeds &= (uint32_t(1) << left) - 1;
-                if (feeds) {
-                    const size_t lf = size_t(__builtin_ctz(feeds));
-                    const size_t size = lf > 0 && p[lf - 1] == '\r' ? lf - 1 : lf;
-                    if (size > 0) {
-                        const uint32_t commas = bytesEqual(a, b, ',') & ((uint32_t(1) << lf) - 1);
-                        if ((commas & (commas - 1)) == 0)
-                            return Result::NotOneDay;
-                        const size_t first = size_t(__builtin_ctz(commas));
-                        const size_t last = size_t(31 - __builtin_clz(commas));
-                        const size_t beforeLast = size_t(31 - __builtin_clz(commas & ~(uint32_t(1) << last)));
-                        bool showable;
-                        if (first <= 16) {
-                            const uint32_t in = (uint32_t(1) << first) - 1;
-                            const __m128i control =
-                                _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(a, _mm_set1_epi8(0x1F)), a),
-                                             _mm_cmpeq_epi8(a, _mm_set1_epi8(0x7F)));
-                            const uint32_t spaces = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(' '))));
-                            showable = (uint32_t(_mm_movemask_epi8(control)) & in) == 0 && (spaces & in) != in;
-                        } else {
-                            showable = isShowableShareCode(std::string_view(p, first));
-                        }
-                        if (showable)
-                            keep(p, first, p + beforeLast + 1, last - beforeLast - 1);
-                        else
-                            m_out.refusedLines.push_back(m_number);
-                    }
-                    ++m_number;
-                    pos += lf + 1;
-                    continue;
-                }
-            }
-#endif
-            const void* feed = std::memchr(p, '\n', left);
-            if (!feed && !atEnd)
-                break;
-            const size_t lf = feed ? size_t(static_cast<const char*>(feed) - p) : left;
-            size_t size = lf > 0 && p[lf - 1] == '\r' ? lf - 1 : lf;
-            if (size > kMaxCsvLine)
-                return Result::NotOneDay;
-            if (!line(std::string_view(p, size)))
-                return Result::NotOneDay;
-            ++m_number;
-            pos += feed ? lf + 1 : lf;
+        if (m_first || n >= 32)
+            return false;
+        const size_t size = n > 0 && p[n - 1] == '\r' ? n - 1 : n;
+        if (size == 0)
+            return true;
+        const __m128i a = load16(p), b = load16(p + 16);
+        const uint32_t commas = bytesEqual(a, b, ',') & ((uint32_t(1) << n) - 1);
+        if ((commas & (commas - 1)) == 0)
+            return false; // fewer than three fields: line() tells
+        const size_t first = size_t(__builtin_ctz(commas));
+        const size_t last = size_t(31 - __builtin_clz(commas));
+        const size_t beforeLast = size_t(31 - __builtin_clz(commas & ~(uint32_t(1) << last)));
+        bool showable;
+        if (first <= 16) {
+            const uint32_t in = (uint32_t(1) << first) - 1;
+            const __m128i control = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(a, _mm_set1_epi8(0x1F)), a),
+                                                 _mm_cmpeq_epi8(a, _mm_set1_epi8(0x7F)));
+            const uint32_t spaces = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(' '))));
+            showable = (uint32_t(_mm_movemask_epi8(control)) & in) == 0 && (spaces & in) != in;
+        } else {
+            showable = isShowableShareCode(std::string_view(p, first));
         }
-        start = pos;
-        return Result::On;
+        if (showable)
+            keep(p, first, p + beforeLast + 1, last - beforeLast - 1);
+        else
+            m_out.refusedLines.push_back(number);
+        return true;
+#else
+        (void)p, (void)n, (void)number;
+        return false;
+#endif
     }
 
-    // Into the file: the lines, their symbols and prices.
-    ImportParse finish()
-    {
-        m_out.symbols.assign(m_symbols.begin(), m_symbols.begin() + std::ptrdiff_t(m_used));
-        m_out.lines.reserve(m_kept.size());
-        const char* symbols = m_out.symbols.data();
-        for (const Kept& kept : m_kept)
-            m_out.lines.push_back({std::string_view(symbols + kept.at, kept.size), readPrice(kept.price)});
-        return m_out.lines.empty() ? ImportParse::Empty : ImportParse::Ok;
-    }
-
-  private:
-    // A line the quick way does not take: the first, a long one, the last
-    // one of the file. False when it makes the file no one-day file.
-    bool line(std::string_view text)
+    // Any other line: false when it makes the file no one-day file.
+    bool line(std::string_view text, size_t number)
     {
         if (m_first) {
             m_first = false;
@@ -193,12 +135,24 @@ class LineTaker {
         const size_t beforeLast = text.rfind(',', last - 1);
         const std::string_view symbol = text.substr(0, first);
         if (!isShowableShareCode(symbol))
-            m_out.refusedLines.push_back(m_number);
+            m_out.refusedLines.push_back(number);
         else
             keep(symbol.data(), symbol.size(), text.data() + beforeLast + 1, last - beforeLast - 1);
         return true;
     }
 
+    // Into the file: the lines, their symbols and prices.
+    ImportParse finish()
+    {
+        m_out.symbols.assign(m_symbols.begin(), m_symbols.begin() + std::ptrdiff_t(m_used));
+        m_out.lines.reserve(m_kept.size());
+        const char* symbols = m_out.symbols.data();
+        for (const Kept& kept : m_kept)
+            m_out.lines.push_back({std::string_view(symbols + kept.at, kept.size), readPrice(kept.price)});
+        return m_out.lines.empty() ? ImportParse::Empty : ImportParse::Ok;
+    }
+
+  private:
     // Keeps a line's symbol (only the first whole: it tells the file's
     // suffix) and its price field (which may be read 8 bytes on). The symbol
     // goes in with 16 bytes at a time where it fits in them.
@@ -226,7 +180,6 @@ class LineTaker {
     std::vector<char>& m_symbols; // its first m_used bytes are the symbols
     size_t m_used = 0;
     OneDayFile& m_out;
-    size_t m_number = 1; // of the line at hand, the first of the file being 1
     bool m_first = true;
 };
 
@@ -242,50 +195,19 @@ ImportParse parseOneDayFile(CsvSource& source, OneDayFile& out)
 {
     out = OneDayFile();
     Scratch& s = scratch();
-    // Enough for a whole piece after the longest unfinished line; a smaller
-    // file needs no more than its own size.
-    const uint64_t hint = source.sizeHint();
-    const size_t piece = hint > 0 && hint < kPiece ? size_t(hint) + kSlack : kPiece;
-    const size_t capacity = piece + kMaxCsvLine + 4 * kSlack;
-    char* buf = s.buffer(capacity);
     LineTaker taker(s, out);
-    size_t filled = 0, start = 0;
-    bool atStart = true;
-    auto fail = [&](ImportParse result) {
+    CsvScanner scanner(source);
+    const CsvScanEnd end =
+        scanner.scan([&](const CsvLine& line) { return taker.line(line.text, line.number); },
+                     [&](const char* p, size_t n, size_t number) { return taker.usual(p, n, number); });
+    // Lines of fewer than three fields (Stopped), NUL bytes and lines too long
+    // make it no one-day file; the lines read before a read error are looked
+    // at all the same, so that a file that is plainly none is told so.
+    const ImportParse result = end == CsvScanEnd::Done        ? taker.finish()
+                               : end == CsvScanEnd::ReadError ? ImportParse::Unreadable
+                                                              : ImportParse::NotRecognized;
+    if (result != ImportParse::Ok && result != ImportParse::Empty)
         out = OneDayFile();
-        s.trim();
-        return result;
-    };
-    for (;;) {
-        // The unfinished line moves to the front of the buffer.
-        if (start > 0) {
-            std::memmove(buf, buf + start, filled - start);
-            filled -= start;
-            start = 0;
-        }
-        const long n = source.read(buf + filled, capacity - filled);
-        if (n > 0) {
-            // A NUL byte anywhere: no text file.
-            if (std::memchr(buf + filled, 0, size_t(n)))
-                return fail(ImportParse::NotRecognized);
-            filled += size_t(n);
-            if (atStart && filled >= 3 && std::memcmp(buf, "\xEF\xBB\xBF", 3) == 0)
-                start = 3;
-        }
-        atStart = atStart && n <= 0;
-        // The lines read so far are looked at even when the source failed:
-        // a file that is plainly no one-day file is told so.
-        const bool atEnd = n == 0;
-        if (taker.take(buf, start, filled, atEnd) != LineTaker::Result::On)
-            return fail(ImportParse::NotRecognized);
-        if (filled - start > kMaxCsvLine + kSlack)
-            return fail(ImportParse::NotRecognized); // an unfinished line already too long
-        if (n < 0)
-            return fail(ImportParse::Unreadable);
-        if (atEnd)
-            break;
-    }
-    const ImportParse result = taker.finish();
     s.trim();
     return result;
 }
