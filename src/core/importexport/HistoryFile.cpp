@@ -114,24 +114,20 @@ inline bool takeHeaderPrice(const CsvLine& line, HistoryLayout layout, bool unad
 // value as readPrice gives, bit for bit.
 inline __attribute__((always_inline)) bool readCentsAt(uint64_t tail, size_t size, float& out)
 {
-    if (size < 4 || size > 8)
+    if (size - 4 > 4)
         return false;
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    constexpr uint64_t kPoint = uint64_t(0xFF) << 40;
-    const uint64_t x = (tail ^ (kOnes * '0')) & (~uint64_t(0) << (8 * (8 - size))); // digits become 0-9
-    if ((x & kPoint) != uint64_t('.' ^ '0') << 40)
+    // Digits become 0-9 and the point 0; the bytes before the field 0 as well.
+    const uint64_t d = (tail ^ (kOnes * '0') ^ (uint64_t('.' ^ '0') << 40)) & (~uint64_t(0) << (64 - 8 * size));
+    if (((((d + kOnes * 0x76) | d) & kHigh) | (d & (uint64_t(0xFF) << 40))) != 0)
         return false;
-    uint64_t d = x & ~kPoint;
-    if ((((d + kOnes * 0x76) | d) & kHigh) != 0)
-        return false;
-    // The point out: the places before it move up one.
-    d = ((d << 8) & 0x0000FFFFFFFFFF00ull) | (d & 0xFFFF000000000000ull);
-    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
-    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
-    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFull;
-    if (d > (uint64_t(1) << 24))
-        return false;
-    out = csvtext::overPowerOfTen(d, 2);
+    // The point out: the places before it move up one. At most seven digits:
+    // exact in single precision.
+    uint64_t v = ((d << 8) & 0x0000FFFFFFFFFF00ull) | (d & 0xFFFF000000000000ull);
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+    out = csvtext::overPowerOfTen(v, 2);
     return true;
 }
 
@@ -225,6 +221,11 @@ struct Quick {
     DayDate previous;
     bool disordered;
     bool unadjusted;
+    // The year and month of the last record, as the bytes "yyyy-mm-", their
+    // day number and how many days the month has: most records share them.
+    uint64_t monthBytes = ~uint64_t(0);
+    DayDate monthDate = 0;
+    unsigned monthDays = 0;
 
     // The record up to the line feed at p[n]; false when it is left to the line reader.
     inline __attribute__((always_inline)) bool take(const char* p, size_t n)
@@ -233,25 +234,18 @@ struct Quick {
             return false;
         const size_t size = n - (p[n - 1] == '\r');
         const uint64_t commas = commasOf(p) & ((uint64_t(1) << size) - 1);
-        uint64_t head, dayDigits;
-        std::memcpy(&head, p, 8);          // "yyyy-mm-"
-        std::memcpy(&dayDigits, p + 2, 8); // "yy-mm-dd"
-        constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-        constexpr uint64_t kDashes = 0xFF0000FF00000000ull;
-        if ((commas & 0x7FF) != 0x400 || (head & kDashes) != (uint64_t('-') << 56 | uint64_t('-') << 32))
+        if ((commas & 0x7FF) != 0x400)
             return false;
-        // The eight digits side by side, each 0-9 when it is one; then two by two.
-        const uint64_t digits =
-            ((head & 0xFFFFFFFFull) | ((head >> 8) & 0xFFFF00000000ull) | (dayDigits & 0xFFFF000000000000ull)) ^
-            (kOnes * '0');
-        if ((((digits + kOnes * 0x76) | digits) & kHigh) != 0)
+        uint64_t head;
+        uint16_t dayBytes;
+        std::memcpy(&head, p, 8);         // "yyyy-mm-"
+        std::memcpy(&dayBytes, p + 8, 2); // "dd"
+        if (head != monthBytes && !month(head))
             return false;
-        const uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFull;
-        const unsigned year = unsigned(pairs & 0xFF) * 100 + unsigned((pairs >> 16) & 0xFF);
-        const unsigned month = unsigned((pairs >> 32) & 0xFF), day = unsigned(pairs >> 48);
-        // The days every year has in each month (29 February is left to the line reader).
-        static constexpr uint8_t kDaysIn[16] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31, 0, 0, 0, 0};
-        if (year - 1900 > 2027 - 1900 || month - 1 >= 12 || day - 1 >= kDaysIn[(month - 1) & 15])
+        const unsigned d0 = unsigned(dayBytes & 0xFF) - '0', d1 = unsigned(dayBytes >> 8) - '0';
+        const unsigned day = d0 * 10 + d1;
+        // 29 February is left to the line reader.
+        if (d0 > 9 || d1 > 9 || day - 1 >= monthDays)
             return false;
         // The price's field: after the sixth comma to the end of the line
         // (Adj Close), or after the fourth up to the next (Close).
@@ -275,12 +269,35 @@ struct Quick {
             price = negative ? -price : price;
         else
             price = readPrice(takePrice(std::string_view(p + start, end - start)));
-        const DayDate date = encodeDayDate(int(day), int(month), int(year));
+        const DayDate date = DayDate(monthDate + day);
         disordered |= date >= previous;
         previous = date;
         days[count] = date;
         prices[count] = price;
         ++count;
+        return true;
+    }
+
+    // "yyyy-mm-" of a month the store holds: taken as the month of the records that follow.
+    bool month(uint64_t head)
+    {
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+        constexpr uint64_t kDashes = 0xFF0000FF00000000ull;
+        if ((head & kDashes) != (uint64_t('-') << 56 | uint64_t('-') << 32))
+            return false;
+        // The six digits side by side, each 0-9 when it is one; then two by two.
+        const uint64_t digits = ((head & 0xFFFFFFFFull) | ((head >> 8) & 0xFFFF00000000ull)) ^ (kOnes * '0');
+        if ((((digits + kOnes * 0x76) | digits) & kHigh & 0x0000FFFFFFFFFFFFull) != 0)
+            return false;
+        const uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x000000FF00FF00FFull;
+        const unsigned year = unsigned(pairs & 0xFF) * 100 + unsigned((pairs >> 16) & 0xFF);
+        const unsigned m = unsigned(pairs >> 32);
+        if (year - 1900 > 2027 - 1900 || m - 1 >= 12)
+            return false;
+        static constexpr uint8_t kDaysIn[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        monthBytes = head;
+        monthDate = encodeDayDate(0, int(m), int(year));
+        monthDays = kDaysIn[m - 1];
         return true;
     }
 
