@@ -229,6 +229,24 @@ inline __m128i load16(const char* p)
 } // namespace csvscan
 #endif
 
+namespace csvscan {
+// The line feeds and the commas of the 64 bytes at p, one bit each.
+inline void feedsAndCommas(const char* p, uint64_t& feeds, uint64_t& commas)
+{
+#if defined(__SSE2__)
+    const __m128i v0 = load16(p), v1 = load16(p + 16), v2 = load16(p + 32), v3 = load16(p + 48);
+    feeds = bytesEqual(v0, v1, v2, v3, '\n');
+    commas = bytesEqual(v0, v1, v2, v3, ',');
+#else
+    feeds = commas = 0;
+    for (int k = 0; k < 64; ++k) {
+        feeds |= p[k] == '\n' ? uint64_t(1) << k : 0;
+        commas |= p[k] == ',' ? uint64_t(1) << k : 0;
+    }
+#endif
+}
+} // namespace csvscan
+
 inline uint64_t CsvScanner::lineFeeds(const char* p)
 {
 #if defined(__SSE2__)

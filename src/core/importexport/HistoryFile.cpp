@@ -227,13 +227,13 @@ struct Quick {
     DayDate monthDate = 0;
     unsigned monthDays = 0;
 
-    // The record up to the line feed at p[n]; false when it is left to the line reader.
-    inline __attribute__((always_inline)) bool take(const char* p, size_t n)
+    // The record up to the line feed at p[n], with the commas of its first 64 bytes.
+    inline __attribute__((always_inline)) bool take(const char* p, size_t n, uint64_t commasAhead)
     {
         if (count == capacity || n >= 64 || n < 16)
             return false;
         const size_t size = n - (p[n - 1] == '\r');
-        const uint64_t commas = commasOf(p) & ((uint64_t(1) << size) - 1);
+        const uint64_t commas = commasAhead & ((uint64_t(1) << size) - 1);
         if ((commas & 0x7FF) != 0x400)
             return false;
         uint64_t head;
@@ -299,20 +299,6 @@ struct Quick {
         monthDate = encodeDayDate(0, int(m), int(year));
         monthDays = kDaysIn[m - 1];
         return true;
-    }
-
-    // The commas of the 64 bytes at p.
-    static uint64_t commasOf(const char* p)
-    {
-#if defined(__SSE2__)
-        using namespace csvscan;
-        return bytesEqual(load16(p), load16(p + 16), load16(p + 32), load16(p + 48), ',');
-#else
-        uint64_t m = 0;
-        for (int k = 0; k < 64; ++k)
-            m |= p[k] == ',' ? uint64_t(1) << k : 0;
-        return m;
-#endif
     }
 };
 
@@ -392,16 +378,30 @@ struct Pass {
     {
         Quick q = quickOnes();
         CsvTake r = CsvTake::On;
-        CsvScanner::forEachLine(w, [&](const char* p, size_t n) {
-            if (q.take(p, n))
-                return true;
-            out.count = q.count;
-            previous = q.previous;
-            disordered = q.disordered;
-            r = scanner.takeLine(w, n, *this);
-            q = quickOnes();
-            return r == CsvTake::On;
-        });
+        while (w.pos < w.end) {
+            // The line's end and commas from one look at its first 64 bytes.
+            const char* p = w.text + w.pos;
+            uint64_t feeds, commas;
+            csvscan::feedsAndCommas(p, feeds, commas);
+            size_t n = size_t(__builtin_ctzll(feeds | uint64_t(1) << 63));
+            if (feeds == 0) {
+                const void* lf = std::memchr(p, '\n', w.end - w.pos);
+                n = lf ? size_t(static_cast<const char*>(lf) - p) : w.end - w.pos;
+            }
+            if (n >= w.end - w.pos)
+                break; // the rest of a line that goes on after the window
+            if (!q.take(p, n, commas)) {
+                out.count = q.count;
+                previous = q.previous;
+                disordered = q.disordered;
+                r = scanner.takeLine(w, n, *this);
+                q = quickOnes();
+                if (r != CsvTake::On)
+                    break;
+            }
+            w.pos += n + 1;
+            ++w.number;
+        }
         out.count = q.count;
         previous = q.previous;
         disordered = q.disordered;
