@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <memory>
 
 namespace trendmill {
@@ -431,6 +430,33 @@ struct Pass {
     }
 };
 
+// The n values at `from` in the opposite order at `to`, a block at a time.
+void reverseInto(const DayDate* from, size_t n, DayDate* to)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - i - 8));
+        v = _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B), 0x4E);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+    }
+#endif
+    for (; i < n; ++i)
+        to[i] = from[n - 1 - i];
+}
+void reverseInto(const float* from, size_t n, float* to)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_loadu_ps(from + n - i - 4);
+        _mm_storeu_ps(to + i, _mm_shuffle_ps(v, v, 0x1B));
+    }
+#endif
+    for (; i < n; ++i)
+        to[i] = from[n - 1 - i];
+}
+
 } // namespace
 
 HistoryLayout historyLayout(std::string_view text)
@@ -496,8 +522,10 @@ ImportParse parseHistoryFile(CsvSource& source, bool unadjusted, HistoryPrices& 
     const float* prices = records.prices.get();
     const size_t n = records.count;
     if (layout != HistoryLayout::Plain) {
-        out.days.assign(std::make_reverse_iterator(days + n), std::make_reverse_iterator(days));
-        out.prices.assign(std::make_reverse_iterator(prices + n), std::make_reverse_iterator(prices));
+        out.days.resize(n);
+        out.prices.resize(n);
+        reverseInto(days, n, out.days.data());
+        reverseInto(prices, n, out.prices.data());
     } else {
         out.days.assign(days, days + n);
         out.prices.assign(prices, prices + n);
