@@ -1,10 +1,12 @@
 // Importing CSV price files against reading the same bytes: a 20,000-line
 // history file and a 3,000-line one-day file (into a new market, filling in a
-// day of a 3,000-share market, and adding a new last day to it).
+// day of a 3,000-share market, and adding a new last day to it; and the
+// one-day file read into its lines alone).
 //
 //   build/import_bench
 #include "BenchReport.h"
 #include "importexport/CsvText.h"
+#include "importexport/OneDayFile.h"
 #include "importexport/PriceImport.h"
 #include "support/ScriptedPrompts.h"
 
@@ -207,6 +209,19 @@ void importHistory(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations() * size(files().history)));
 }
 
+// The one-day file read into its lines only, as the import reads it first.
+void parseOneDay(benchmark::State& state)
+{
+    OneDayFile lines;
+    for (auto _ : state) {
+        CsvFileSource source;
+        if (!source.open(files().oneDay) || parseOneDayFile(source, lines) != ImportParse::Ok)
+            state.SkipWithError("one-day file not read");
+        benchmark::DoNotOptimize(lines.lines.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * size(files().oneDay)));
+}
+
 // Into a market that does not exist yet: every symbol becomes a new share.
 void importOneDayNewMarket(benchmark::State& state)
 {
@@ -257,6 +272,7 @@ BENCHMARK(importHistory)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetiti
 BENCHMARK(readOneDay)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(readOneDayStream)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(readOneDayLines)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(parseOneDay)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(importOneDayNewMarket)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(importOneDayFill)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(importOneDayNewDay)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
@@ -274,12 +290,14 @@ int main(int argc, char** argv)
     auto ratio = [&](const char* a, const char* b) { reporter.printRatio(a, b); };
     ratio("importHistory", "readHistory");
     ratio("readHistoryLines", "readHistory");
+    ratio("parseOneDay", "readOneDay");
     ratio("importOneDayNewMarket", "readOneDay");
     ratio("importOneDayFill", "readOneDay");
     ratio("importOneDayNewDay", "readOneDay");
     ratio("readOneDayLines", "readOneDay");
     // The same against the file stream read, the floor of the first measurements.
     ratio("importHistory", "readHistoryStream");
+    ratio("parseOneDay", "readOneDayStream");
     ratio("importOneDayNewMarket", "readOneDayStream");
     ratio("importOneDayFill", "readOneDayStream");
     ratio("importOneDayNewDay", "readOneDayStream");

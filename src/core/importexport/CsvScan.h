@@ -165,10 +165,10 @@ class CsvScanner {
     {
         return scanWindows([&](CsvWindow& w) {
             CsvTake r = CsvTake::On;
-            forEachLine(w, [&](const char* p, size_t n) {
-                if (onUsual(p, n, w.number))
+            forEachLine(w, [&](const char* p, size_t n, size_t number) {
+                if (onUsual(p, n, number))
                     return true;
-                r = takeLine(w, n, onLine);
+                r = takeLine(p, n, number, onLine);
                 return r == CsvTake::On;
             });
             return r;
@@ -179,11 +179,11 @@ class CsvScanner {
     template <class OnWindow> CsvScanEnd scanWindows(OnWindow&& onWindow);
 
     // Each line of the window to each(const char* line, size_t bytes up to
-    // its line feed) while it returns true; the window moves past it then.
+    // its line feed, size_t number) while it returns true; the window moves
+    // past it then.
     template <class Each> static void forEachLine(CsvWindow& w, Each&& each);
-    // The line at the window's start, with n bytes up to its line feed, to
-    // onLine(const CsvLine&).
-    template <class OnLine> CsvTake takeLine(const CsvWindow& w, size_t n, OnLine& onLine);
+    // The line at p, with n bytes up to its line feed, to onLine(const CsvLine&).
+    template <class OnLine> CsvTake takeLine(const char* p, size_t n, size_t number, OnLine& onLine);
 
     // Whether lines are to tell if they hold a "C" (CsvLine::capitalC) from here on.
     void findCapitalC(bool on) { m_findC = on; }
@@ -282,24 +282,29 @@ inline __attribute__((always_inline)) void CsvScanner::describe(const char* p, s
 template <class Each> inline __attribute__((always_inline)) void CsvScanner::forEachLine(CsvWindow& w, Each&& each)
 {
     // The line feeds 64 bytes at a time from the first line's start.
-    for (size_t at = w.pos; at < w.end; at += 64) {
+    size_t pos = w.pos, number = w.number;
+    for (size_t at = pos; at < w.end; at += 64) {
         uint64_t feeds = lineFeeds(w.text + at);
         if (w.end - at < 64)
             feeds &= (uint64_t(1) << (w.end - at)) - 1;
         while (feeds) {
             const size_t lf = at + size_t(__builtin_ctzll(feeds));
             feeds &= feeds - 1;
-            if (!each(w.text + w.pos, lf - w.pos))
+            if (!each(w.text + pos, lf - pos, number)) {
+                w.pos = pos;
+                w.number = number;
                 return;
-            w.pos = lf + 1;
-            ++w.number;
+            }
+            pos = lf + 1;
+            ++number;
         }
     }
+    w.pos = pos;
+    w.number = number;
 }
 
-template <class OnLine> CsvTake CsvScanner::takeLine(const CsvWindow& w, size_t n, OnLine& onLine)
+template <class OnLine> CsvTake CsvScanner::takeLine(const char* p, size_t n, size_t number, OnLine& onLine)
 {
-    const char* p = w.text + w.pos;
     size_t size = n;
     if (size > 0 && p[size - 1] == '\r')
         --size;
@@ -307,7 +312,7 @@ template <class OnLine> CsvTake CsvScanner::takeLine(const CsvWindow& w, size_t 
         return CsvTake::TooLong;
     describe(p, size);
     m_line.text = std::string_view(p, size);
-    m_line.number = w.number;
+    m_line.number = number;
     return onLine(static_cast<const CsvLine&>(m_line)) ? CsvTake::On : CsvTake::Stop;
 }
 

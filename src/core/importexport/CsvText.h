@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace trendmill {
 
 // Walks the lines of a text. A line ends with a line feed; a carriage return
@@ -57,7 +61,41 @@ namespace csvtext {
 inline constexpr double kTenths[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
 inline float overPowerOfTen(uint64_t mantissa, int decimals)
 {
+#if defined(__SSE2__)
+    // The same with instructions that write whole registers: a conversion
+    // that writes only the low lane waits for the register's last value, which
+    // would chain the prices of a file one after another. The mantissa becomes
+    // a double exactly by taking 2^52 away from 2^52 + mantissa.
+    constexpr uint64_t kTwo52 = 0x4330000000000000ull;
+    const __m128d m = _mm_sub_pd(_mm_castsi128_pd(_mm_cvtsi64_si128(int64_t(kTwo52 | mantissa))),
+                                 _mm_castsi128_pd(_mm_cvtsi64_si128(int64_t(kTwo52))));
+    return _mm_cvtss_f32(_mm_cvtpd_ps(_mm_mul_pd(m, _mm_set1_pd(kTenths[decimals]))));
+#else
     return float(double(mantissa) * kTenths[decimals]);
+#endif
+}
+
+// A price of the usual form, one to five digits, the point and two decimals,
+// from the 8 bytes that end with it (the point then always at the same place)
+// and its length without a sign; false when it is not of that form. The same
+// value as readPrice gives, bit for bit.
+inline __attribute__((always_inline)) bool readCentsAt(uint64_t tail, size_t size, float& out)
+{
+    if (size - 4 > 4)
+        return false;
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    // Digits become 0-9 and the point 0; the bytes before the field 0 as well.
+    const uint64_t d = (tail ^ (kOnes * '0') ^ (uint64_t('.' ^ '0') << 40)) & (~uint64_t(0) << (64 - 8 * size));
+    if (((((d + kOnes * 0x76) | d) & kHigh) | (d & (uint64_t(0xFF) << 40))) != 0)
+        return false;
+    // The point out: the places before it move up one. At most seven digits:
+    // exact in single precision.
+    uint64_t v = ((d << 8) & 0x0000FFFFFFFFFF00ull) | (d & 0xFFFF000000000000ull);
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+    out = overPowerOfTen(v, 2);
+    return true;
 }
 
 } // namespace csvtext
@@ -108,6 +146,9 @@ inline __attribute__((always_inline)) float readPrice(const PendingPrice& r)
         return r.ready;
     const uint64_t w = r.bytes;
     const size_t n = r.size;
+    // The usual form first: the field moved to the top of 8 bytes ends there.
+    if (float cents; n >= 4 && csvtext::readCentsAt(w << (64 - 8 * n), n, cents))
+        return r.negative ? -cents : cents;
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
     const uint64_t field8 = n == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
     const uint64_t x = (w ^ (kOnes * '0')) & field8; // digits become 0-9, the point 0x1E

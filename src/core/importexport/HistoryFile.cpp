@@ -107,29 +107,6 @@ inline bool takeHeaderPrice(const CsvLine& line, HistoryLayout layout, bool unad
     return true;
 }
 
-// A price of the usual form, one to five digits, the point and two decimals,
-// from the 8 bytes that end with it (the point then always at the same place)
-// and its length without a sign; false when it is not of that form. The same
-// value as readPrice gives, bit for bit.
-inline __attribute__((always_inline)) bool readCentsAt(uint64_t tail, size_t size, float& out)
-{
-    if (size - 4 > 4)
-        return false;
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    // Digits become 0-9 and the point 0; the bytes before the field 0 as well.
-    const uint64_t d = (tail ^ (kOnes * '0') ^ (uint64_t('.' ^ '0') << 40)) & (~uint64_t(0) << (64 - 8 * size));
-    if (((((d + kOnes * 0x76) | d) & kHigh) | (d & (uint64_t(0xFF) << 40))) != 0)
-        return false;
-    // The point out: the places before it move up one. At most seven digits:
-    // exact in single precision.
-    uint64_t v = ((d << 8) & 0x0000FFFFFFFFFF00ull) | (d & 0xFFFF000000000000ull);
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
-    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
-    out = csvtext::overPowerOfTen(v, 2);
-    return true;
-}
-
 // A record of a header layout: its date and the chosen price. The price is found by counting commas from the date's:
 // Close after the fourth up to the next one, Adj Close after the sixth to the
 // end of the line.
@@ -264,7 +241,7 @@ struct Quick {
         uint64_t tail;
         std::memcpy(&tail, p + end - 8, 8);
         float price = 0;
-        if (readCentsAt(tail, end - start - negative, price))
+        if (csvtext::readCentsAt(tail, end - start - negative, price))
             price = negative ? -price : price;
         else
             price = readPrice(takePrice(std::string_view(p + start, end - start)));
@@ -377,30 +354,33 @@ struct Pass {
     {
         Quick q = quickOnes();
         CsvTake r = CsvTake::On;
-        while (w.pos < w.end) {
+        size_t pos = w.pos, number = w.number;
+        while (pos < w.end) {
             // The line's end and commas from one look at its first 64 bytes.
-            const char* p = w.text + w.pos;
+            const char* p = w.text + pos;
             uint64_t feeds, commas;
             csvscan::feedsAndCommas(p, feeds, commas);
             size_t n = size_t(__builtin_ctzll(feeds | uint64_t(1) << 63));
             if (feeds == 0) {
-                const void* lf = std::memchr(p, '\n', w.end - w.pos);
-                n = lf ? size_t(static_cast<const char*>(lf) - p) : w.end - w.pos;
+                const void* lf = std::memchr(p, '\n', w.end - pos);
+                n = lf ? size_t(static_cast<const char*>(lf) - p) : w.end - pos;
             }
-            if (n >= w.end - w.pos)
+            if (n >= w.end - pos)
                 break; // the rest of a line that goes on after the window
             if (!q.take(p, n, commas)) {
                 out.count = q.count;
                 previous = q.previous;
                 disordered = q.disordered;
-                r = scanner.takeLine(w, n, *this);
+                r = scanner.takeLine(p, n, number, *this);
                 q = quickOnes();
                 if (r != CsvTake::On)
                     break;
             }
-            w.pos += n + 1;
-            ++w.number;
+            pos += n + 1;
+            ++number;
         }
+        w.pos = pos;
+        w.number = number;
         out.count = q.count;
         previous = q.previous;
         disordered = q.disordered;

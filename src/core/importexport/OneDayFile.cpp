@@ -41,19 +41,19 @@ struct Kept {
     PendingPrice price; // read with the others at the end, side by side
 };
 
-// The line lists a file is read into, kept on the thread from one file to the
-// next; they give back what a very large file made them take.
+// What a file's lines are kept in while it is read: the room is kept on the
+// thread from one file to the next, and given back after a very large file.
 struct Scratch {
-    std::vector<char> symbols;
-    std::vector<Kept> kept;
+    std::unique_ptr<char[]> symbols;
+    size_t symbolRoom = 0;
+    std::unique_ptr<Kept[]> kept;
+    size_t keptRoom = 0;
 
     void trim()
     {
         constexpr size_t kKeepLines = size_t(1) << 16;
-        if (kept.capacity() > kKeepLines) {
-            std::vector<Kept>().swap(kept);
-            std::vector<char>().swap(symbols);
-        }
+        if (keptRoom > kKeepLines)
+            *this = Scratch();
     }
 };
 
@@ -75,18 +75,43 @@ inline uint32_t bytesEqual(__m128i a, __m128i b, char c)
 }
 #endif
 
-// The lines of a one-day file, taken as the scanner finds them.
-class LineTaker {
-  public:
-    LineTaker(Scratch& s, OneDayFile& out) : m_kept(s.kept), m_symbols(s.symbols), m_out(out) { m_kept.clear(); }
+// The lines kept so far, in local copies kept in registers while a window's
+// lines go by.
+struct Room {
+    char* symbols;
+    size_t used; // the first `used` bytes of `symbols` are the symbols so far
+    size_t symbolRoom;
+    Kept* kept;
+    size_t count;
+    size_t keptRoom; // 0: lines are not taken this way (the first line, which may be the header)
 
-    // A line of up to 31 bytes after the first: its commas and its symbol's
-    // bytes from one look at its first 32 (the line feed at p[n]). False when
-    // line() is to take it.
-    inline __attribute__((always_inline)) bool usual(const char* p, size_t n, size_t number)
+    // Keeps a line's symbol (only the first whole: it tells the file's
+    // suffix) and its price; false when there is no room. The symbol goes
+    // in with 16 bytes at a time where it fits in them.
+    __attribute__((always_inline)) bool keep(const char* symbol, size_t size, const PendingPrice& price)
+    {
+        if (count > 0 && size > kKeptSymbol)
+            size = kKeptSymbol;
+        if (count == keptRoom || used + size + 16 > symbolRoom)
+            return false;
+        char* to = symbols + used;
+        if (size <= 16)
+            std::memcpy(to, symbol, 16);
+        else
+            std::memcpy(to, symbol, size);
+        kept[count++] = {uint32_t(used), uint32_t(size), price};
+        used += size;
+        return true;
+    }
+
+    // A line of up to 31 bytes: its commas and its symbol's bytes from one
+    // look at its first 32 (the line feed at p[n]). False when the line
+    // reader is to take it.
+    inline __attribute__((always_inline)) bool take(const char* p, size_t n, size_t number,
+                                                    std::vector<size_t>& refused)
     {
 #if defined(__SSE2__)
-        if (m_first || n >= 32)
+        if (keptRoom == 0 || n >= 32)
             return false;
         const size_t size = n > 0 && p[n - 1] == '\r' ? n - 1 : n;
         if (size == 0)
@@ -94,7 +119,7 @@ class LineTaker {
         const __m128i a = load16(p), b = load16(p + 16);
         const uint32_t commas = bytesEqual(a, b, ',') & ((uint32_t(1) << n) - 1);
         if ((commas & (commas - 1)) == 0)
-            return false; // fewer than three fields: line() tells
+            return false; // fewer than three fields: the line reader tells
         const size_t first = size_t(__builtin_ctz(commas));
         const size_t last = size_t(31 - __builtin_clz(commas));
         const size_t beforeLast = size_t(31 - __builtin_clz(commas & ~(uint32_t(1) << last)));
@@ -108,22 +133,52 @@ class LineTaker {
         } else {
             showable = isShowableShareCode(std::string_view(p, first));
         }
-        if (showable)
-            keep(p, first, p + beforeLast + 1, last - beforeLast - 1);
-        else
-            m_out.refusedLines.push_back(number);
-        return true;
+        if (!showable) {
+            refused.push_back(number);
+            return true;
+        }
+        // The price's field, which may be read 8 bytes on.
+        const PendingPrice price = takePrice(std::string_view(p + beforeLast + 1, last - beforeLast - 1));
+        return keep(p, first, price);
 #else
-        (void)p, (void)n, (void)number;
+        (void)p, (void)n, (void)number, (void)refused;
         return false;
 #endif
     }
+};
+
+// The lines of a one-day file, taken as the scanner finds them.
+class LineTaker {
+  public:
+    LineTaker(Scratch& s, OneDayFile& out, CsvScanner& scanner) : m_scratch(s), m_out(out), m_scanner(scanner)
+    {
+        m_room = {s.symbols.get(), 0, s.symbolRoom, s.kept.get(), 0, 0};
+    }
+
+    CsvTake window(CsvWindow& w)
+    {
+        Room r = m_room;
+        CsvTake result = CsvTake::On;
+        auto other = [&](const char* p, size_t n, size_t number) {
+            m_room = r;
+            result = m_scanner.takeLine(p, n, number, *this);
+            r = m_room;
+            return result == CsvTake::On;
+        };
+        CsvScanner::forEachLine(w, [&](const char* p, size_t n, size_t number) {
+            return r.take(p, n, number, m_out.refusedLines) || other(p, n, number);
+        });
+        m_room = r;
+        return result;
+    }
 
     // Any other line: false when it makes the file no one-day file.
-    bool line(std::string_view text, size_t number)
+    bool operator()(const CsvLine& line)
     {
+        const std::string_view text = line.text;
         if (m_first) {
             m_first = false;
+            m_room.keptRoom = m_scratch.keptRoom;
             if (holdsIgnoringCase(text, "date"))
                 return true; // the header
         }
@@ -134,52 +189,55 @@ class LineTaker {
             return false; // fewer than three fields
         const size_t beforeLast = text.rfind(',', last - 1);
         const std::string_view symbol = text.substr(0, first);
-        if (!isShowableShareCode(symbol))
-            m_out.refusedLines.push_back(number);
-        else
-            keep(symbol.data(), symbol.size(), text.data() + beforeLast + 1, last - beforeLast - 1);
+        if (!isShowableShareCode(symbol)) {
+            m_out.refusedLines.push_back(line.number);
+            return true;
+        }
+        PendingPrice price;
+        price.ready = parseCsvPrice(text.substr(beforeLast + 1, last - beforeLast - 1));
+        while (!m_room.keep(symbol.data(), symbol.size(), price))
+            grow();
         return true;
     }
 
     // Into the file: the lines, their symbols and prices.
     ImportParse finish()
     {
-        m_out.symbols.assign(m_symbols.begin(), m_symbols.begin() + std::ptrdiff_t(m_used));
-        m_out.lines.reserve(m_kept.size());
+        m_out.symbols.assign(m_room.symbols, m_room.symbols + m_room.used);
+        m_out.lines.resize(m_room.count);
         const char* symbols = m_out.symbols.data();
-        for (const Kept& kept : m_kept)
-            m_out.lines.push_back({std::string_view(symbols + kept.at, kept.size), readPrice(kept.price)});
+        for (size_t i = 0; i < m_room.count; ++i) {
+            const Kept& k = m_room.kept[i];
+            m_out.lines[i] = {std::string_view(symbols + k.at, k.size), readPrice(k.price)};
+        }
         return m_out.lines.empty() ? ImportParse::Empty : ImportParse::Ok;
     }
 
   private:
-    // Keeps a line's symbol (only the first whole: it tells the file's
-    // suffix) and its price field (which may be read 8 bytes on). The symbol
-    // goes in with 16 bytes at a time where it fits in them.
-    __attribute__((always_inline)) void keep(const char* symbol, size_t size, const char* price, size_t priceSize)
+    // More room for the lines and their symbols, what is kept moved along.
+    void grow()
     {
-        if (!m_kept.empty() && size > kKeptSymbol)
-            size = kKeptSymbol;
-        if (m_used + size + 16 > m_symbols.size())
-            m_symbols.resize(std::max(2 * m_symbols.size(), m_used + size + 16 + 4096));
-        char* to = m_symbols.data() + m_used;
-        if (size <= 16)
-            std::memcpy(to, symbol, 16);
-        else
-            std::memcpy(to, symbol, size);
-        // In place: a line put together elsewhere and copied in whole would
-        // wait on the stores of its parts.
-        Kept& k = m_kept.emplace_back();
-        k.at = uint32_t(m_used);
-        k.size = uint32_t(size);
-        k.price = takePrice(std::string_view(price, priceSize));
-        m_used += size;
+        Scratch& s = m_scratch;
+        const size_t symbolRoom = 2 * s.symbolRoom + 4096 + 2 * kMaxCsvLine;
+        auto symbols = std::make_unique_for_overwrite<char[]>(symbolRoom);
+        std::copy_n(s.symbols.get(), m_room.used, symbols.get());
+        const size_t keptRoom = 2 * s.keptRoom + 1024;
+        auto kept = std::make_unique_for_overwrite<Kept[]>(keptRoom);
+        std::copy_n(s.kept.get(), m_room.count, kept.get());
+        s.symbols = std::move(symbols);
+        s.kept = std::move(kept);
+        s.symbolRoom = symbolRoom;
+        s.keptRoom = keptRoom;
+        m_room.symbols = s.symbols.get();
+        m_room.symbolRoom = symbolRoom;
+        m_room.kept = s.kept.get();
+        m_room.keptRoom = m_first ? 0 : keptRoom;
     }
 
-    std::vector<Kept>& m_kept;
-    std::vector<char>& m_symbols; // its first m_used bytes are the symbols
-    size_t m_used = 0;
+    Scratch& m_scratch;
     OneDayFile& m_out;
+    CsvScanner& m_scanner;
+    Room m_room;
     bool m_first = true;
 };
 
@@ -195,11 +253,9 @@ ImportParse parseOneDayFile(CsvSource& source, OneDayFile& out)
 {
     out = OneDayFile();
     Scratch& s = scratch();
-    LineTaker taker(s, out);
     CsvScanner scanner(source);
-    const CsvScanEnd end =
-        scanner.scan([&](const CsvLine& line) { return taker.line(line.text, line.number); },
-                     [&](const char* p, size_t n, size_t number) { return taker.usual(p, n, number); });
+    LineTaker taker(s, out, scanner);
+    const CsvScanEnd end = scanner.scanWindows([&](CsvWindow& w) { return taker.window(w); });
     // Lines of fewer than three fields (Stopped), NUL bytes and lines too long
     // make it no one-day file; the lines read before a read error are looked
     // at all the same, so that a file that is plainly none is told so.
