@@ -247,6 +247,18 @@ TEST(ImportParsers, AwkwardAdjustedFilesAgreeWithTheSimpleWay)
                 line.clear();
             break;
         }
+        // Now and then every record made about as long as the first bytes
+        // of a line that are looked at once: zeros before its volume.
+        if (make.chance(25)) {
+            const size_t length = 58 + make.below(10);
+            for (std::string& l : lines) {
+                size_t volume = 0;
+                for (int k = 0; k < 5 && volume != std::string::npos; ++k)
+                    volume = l.find(',', volume + (k > 0));
+                if (volume != std::string::npos && l.size() < length)
+                    l.insert(volume + 1, length - l.size(), '0');
+            }
+        }
         // The header's length sets where the records fall in the blocks of 64 bytes.
         std::string text = "Date,Open,High,Low,Close,Volume,Adj Close" + std::string(round % 64, ' ');
         const std::string end = round % 3 == 0 ? "\r\n" : "\n";
@@ -305,13 +317,13 @@ TEST(ImportParsers, AwkwardAdjustedFilesAgreeWithTheSimpleWay)
 // the pieces read; its size is told beforehand or not.
 class PieceSource : public CsvSource {
   public:
-    PieceSource(std::string_view text, uint32_t seed, bool sizeKnown)
-        : m_text(text), m_make(seed), m_sizeKnown(sizeKnown)
+    PieceSource(std::string_view text, uint32_t seed, bool sizeKnown, uint32_t largest = 100)
+        : m_text(text), m_make(seed), m_sizeKnown(sizeKnown), m_largest(largest)
     {
     }
     long read(char* dst, size_t n) override
     {
-        const size_t k = std::min({n, m_text.size() - m_pos, size_t(1 + m_make.below(100))});
+        const size_t k = std::min({n, m_text.size() - m_pos, size_t(1 + m_make.below(m_largest))});
         std::memcpy(dst, m_text.data() + m_pos, k);
         m_pos += k;
         return long(k);
@@ -328,6 +340,7 @@ class PieceSource : public CsvSource {
     size_t m_pos = 0;
     TextMaker m_make;
     bool m_sizeKnown;
+    uint32_t m_largest;
 };
 
 TEST(ImportParsers, OneDayFilesAgreeWithTheSimpleWay)
@@ -360,6 +373,25 @@ TEST(ImportParsers, OneDayFilesAgreeWithTheSimpleWay)
             else
                 ASSERT_TRUE(fast.refusedLines.empty());
         }
+    }
+}
+
+TEST(ImportParsers, AByteOrderMarkIsPassedOverWhenItsBytesComeOneByOne)
+{
+    const std::string oneDay = "\xEF\xBB\xBF"
+                               "AA,x,1.25,1\nBB,x,2.50,1\n";
+    const std::string history = "\xEF\xBB\xBF"
+                                "03/14/2008,12.5\n03/17/2008,13\n";
+    for (uint32_t largest : {1, 2, 3}) {
+        PieceSource pieces(oneDay, largest, false, largest);
+        OneDayFile lines;
+        ASSERT_EQ(parseOneDayFile(pieces, lines), ImportParse::Ok) << largest;
+        ASSERT_EQ(lines.lines.size(), 2u);
+        EXPECT_EQ(lines.lines[0].symbol, "AA") << largest;
+        PieceSource bytes(history, largest, false, largest);
+        HistoryPrices prices;
+        EXPECT_EQ(parseHistoryFile(bytes, false, prices), ImportParse::Ok) << largest;
+        EXPECT_EQ(prices.prices, (std::vector<float>{12.5f, 13.0f})) << largest;
     }
 }
 
