@@ -42,11 +42,15 @@ PriceSeries::PriceSeries(size_t n, float value) : PriceSeries()
 PriceSeries& PriceSeries::operator=(const PriceSeries& other)
 {
     if (this != &other) {
-        if (other.m_size > m_capacity - m_front) {
+        if (other.m_size > m_capacity) {
             PriceSeries copy(other);
             swap(copy);
         } else {
-            std::memmove(m_data, other.m_data, other.m_size * sizeof(float));
+            // Laid out as a fresh copy is: from the start of the allocation.
+            float* to = base();
+            std::memmove(to, other.m_data, other.m_size * sizeof(float));
+            m_data = to;
+            m_front = 0;
             m_size = other.m_size;
         }
     }
@@ -187,7 +191,7 @@ float* PriceSeries::insert(const float* pos, size_t count, float value)
     const size_t after = m_size - at;
     // The prices before `at` move down into the room at the front, or the
     // ones after it up into the room at the end: the fewer of them.
-    if (m_front >= count && (at <= after || roomAtEnd() < count)) {
+    if (m_front >= count && at <= after) {
         std::memmove(m_data - count, m_data, at * sizeof(float));
         m_data -= count;
         m_front -= uint32_t(count);

@@ -128,9 +128,9 @@ class PriceSeries {
     void take(PriceSeries& other) noexcept;
     void release() noexcept;
 
-    float* m_data;          // the first price
-    uint32_t m_size = 0;    // prices
-    uint32_t m_front = 0;   // room before m_data
+    float* m_data;                // the first price
+    uint32_t m_size = 0;          // prices
+    uint32_t m_front = 0;         // room before m_data
     uint32_t m_capacity = kLocal; // length of the allocation (m_local while that is big enough)
     float m_local[kLocal];
 };

@@ -1,8 +1,7 @@
 #include "store/PriceSeries.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace trendmill {
