@@ -382,23 +382,26 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         if (i + kAhead < before) {
             const PriceSeries& next = series[i + kAhead];
             const int offset = n - int(next.size());
-            if (shift && offset == 0)
-                __builtin_prefetch(next.data());
-            else if (place >= offset)
+            if (place >= offset)
                 __builtin_prefetch(next.data() + (place - offset));
         }
         PriceSeries& v = series[i];
         if (shift) {
             const int offset = n - int(v.size());
-            if (offset == 0) {
-                // The oldest day drops out: the rest moves down one in one move.
-                float* at = v.data();
-                const float previous = at[place];
-                std::memmove(at, at + 1, size_t(place) * sizeof(float));
-                at[place] = carried(previous);
-            } else if (offset <= place) {
+            if (offset <= place) {
+                // The new day carries the price of the day before it. A
+                // series as long as the day list loses its oldest day: its
+                // start moves.
                 const float previous = v[size_t(place - offset)];
-                v.insert(v.begin() + (place - offset + 1), carried(previous));
+                size_t at = size_t(place - offset) + 1;
+                if (offset == 0) {
+                    v.dropFront(1);
+                    --at;
+                }
+                if (at == v.size())
+                    v.push_back(carried(previous));
+                else
+                    v.insert(v.begin() + at, carried(previous));
             } // else: starts after the new day, its days keep their places
         }
         const int offset = days - int(v.size());
