@@ -83,7 +83,7 @@ void mergeNewShare(benchmark::State& state, PriceColumn column)
 {
     const Answer& a = answer();
     NewDaysTable table(2);
-    std::vector<float> series;
+    PriceSeries series;
     for (auto _ : state) {
         series.clear();
         mergeShareHistory(series, a.text, a.days, 0, {}, column, 1, table);

@@ -150,7 +150,7 @@ SumFn fastestSum()
 void plainSum(benchmark::State& state)
 {
     const MarketStore& store = bench::largeStore();
-    std::vector<const std::vector<float>*> all;
+    std::vector<const PriceSeries*> all;
     size_t prices = 0;
     for (int slot = 0; slot < store.slotCount(); ++slot)
         if (store.marketTicked(slot))

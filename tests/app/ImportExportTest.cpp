@@ -164,7 +164,7 @@ void ImportExportTest::historyFileAddsATickedLine()
     QVERIFY(slot >= 0);
     const MarketSlot& zed = f.store().slots[size_t(slot)];
     QCOMPARE(zed.days, (std::vector<DayDate>{encodeDayDate(10, 12, 2026), encodeDayDate(11, 12, 2026)}));
-    QCOMPARE(zed.series, (std::vector<std::vector<float>>{{12.0f, 12.5f}})); // the Close column
+    QVERIFY(zed.series == (std::vector<PriceSeries>{{12.0f, 12.5f}})); // the Close column
     QVERIFY(f.btnSave->isEnabled());
     QVERIFY(f.lblNote->isVisible());
     QCOMPARE(f.lblNote->text(), QStringLiteral("Imported 1 file; changed, not yet saved: ZED"));

@@ -47,7 +47,7 @@ struct GridFixture {
         clickItem(f.lstAllShares, rowOf(f.lstAllShares, "P1"));
     }
     MarketSlot& market() { return f.store().slots[size_t(cal)]; }
-    const Prices& series(int position) { return market().series[size_t(position)]; }
+    Prices series(int position) { return market().series[size_t(position)].toVector(); }
     std::vector<std::string> dayTexts()
     {
         std::vector<std::string> out;
@@ -304,8 +304,8 @@ void PriceGridTest::combineFillsGapsFromTheLatestDayBackwards()
     QTest::mouseClick(d.btnCombine, Qt::LeftButton);
     const MarketSlot& m = f.store().slots[size_t(cal)];
     // Each gap takes the old share's price of that day, or else the next day's price.
-    QCOMPARE(m.series[3], (Prices{1, 2, 7, 9, 9, 0}));
-    QCOMPARE(m.series[1], (Prices{1, 2, 0, 0, 0, 0}));
+    QCOMPARE(m.series[3].toVector(), (Prices{1, 2, 7, 9, 9, 0}));
+    QCOMPARE(m.series[1].toVector(), (Prices{1, 2, 0, 0, 0, 0}));
     QVERIFY(!d.btnCombine->isEnabled());
     QVERIFY(m.modified);
     QVERIFY(f.btnSave->isEnabled());

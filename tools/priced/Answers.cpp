@@ -15,7 +15,7 @@ namespace {
 // A series element by day index (0 before the series starts).
 float priceAt(const MarketSlot& s, int pos, size_t dayIndex)
 {
-    const std::vector<float>& v = s.series[size_t(pos)];
+    const PriceSeries& v = s.series[size_t(pos)];
     const size_t n = s.days.size();
     if (v.size() > n || dayIndex + v.size() < n)
         return 0;

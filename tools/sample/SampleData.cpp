@@ -199,7 +199,7 @@ void runAhead(MarketSlot& slot, uint64_t seed, size_t marketIndex, int ahead, Ci
         stopping.insert(slot.delisted + 1 + rng.below(live));
 
     for (int pos = 0; pos < slot.shareCount(); ++pos) {
-        std::vector<float>& s = slot.series[size_t(pos)];
+        PriceSeries& s = slot.series[size_t(pos)];
         const float last = s.empty() ? 0.0f : s.back();
         double p = std::fabs(last);
         for (int k = 0; k < ahead; ++k) {

@@ -262,7 +262,7 @@ GraphModel BacktestPage::backtestGraph() const
     GraphModel g = m_state.graph();
     const CurrentShare& cur = m_state.currentShare();
     const MarketSlot& s = m_state.store().slots[size_t(cur.slot)];
-    const std::vector<float>& series = s.series[size_t(cur.position)];
+    const PriceSeries& series = s.series[size_t(cur.position)];
     if (!g.hasShare() || !std::ranges::equal(g.series(), series) || !std::ranges::equal(g.days(), s.days)) {
         // The graph has not followed the current share's prices (yet): the
         // graph's range at the right end of the prices.

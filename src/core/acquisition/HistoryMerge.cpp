@@ -53,7 +53,7 @@ std::vector<float> NewDaysTable::denseRow(size_t row) const
     return dense;
 }
 
-ShareMergePlan planShareMerge(const std::vector<float>& series, int oldLength, bool quoted, int d0)
+ShareMergePlan planShareMerge(std::span<const float> series, int oldLength, bool quoted, int d0)
 {
     ShareMergePlan plan;
     plan.oldLength = std::clamp(oldLength, 0, d0);
@@ -113,7 +113,7 @@ bool spike(float x, float previous, float next)
 
 } // namespace
 
-void indexSpikeFilter(std::vector<float>& s, long from, long to)
+void indexSpikeFilter(std::span<float> s, long from, long to)
 {
     from = std::max(from, 1L);
     to = std::min(to, long(s.size()) - 2);
@@ -124,7 +124,7 @@ void indexSpikeFilter(std::vector<float>& s, long from, long to)
     }
 }
 
-void shareSpikeFilter(std::vector<float>& s, long from, long to)
+void shareSpikeFilter(std::span<float> s, long from, long to)
 {
     from = std::max(from, 1L);
     to = std::min(to, long(s.size()) - 2);
@@ -133,7 +133,7 @@ void shareSpikeFilter(std::vector<float>& s, long from, long to)
             s[size_t(i)] = carriedForward(s[size_t(i - 1)]);
 }
 
-void mergeShareHistory(std::vector<float>& series, std::string_view answer, const std::vector<DayDate>& days, int d0,
+void mergeShareHistory(PriceSeries& series, std::string_view answer, const std::vector<DayDate>& days, int d0,
                        const ShareMergePlan& plan, PriceColumn column, int position, NewDaysTable& table)
 {
     const long n = long(days.size());

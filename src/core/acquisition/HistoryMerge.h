@@ -2,8 +2,10 @@
 
 #include "acquisition/AnswerText.h"
 #include "store/DayDate.h"
+#include "store/PriceSeries.h"
 
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -56,7 +58,7 @@ struct ShareMergePlan {
 // The plan of a share at the start of the share history stage: `series` as it
 // stands then, `oldLength` and `quoted` as the constituents pages left them;
 // `d0` the number of days the market had before the update.
-ShareMergePlan planShareMerge(const std::vector<float>& series, int oldLength, bool quoted, int d0);
+ShareMergePlan planShareMerge(std::span<const float> series, int oldLength, bool quoted, int d0);
 
 // Merges a share history answer (header line, then records newest first) into
 // the series of share `position`. Every record lands on its market day; days
@@ -65,7 +67,7 @@ ShareMergePlan planShareMerge(const std::vector<float>& series, int oldLength, b
 // the previous element repeated for a day without a record between records,
 // and the carried-forward price before the first and after the last record.
 // An empty or unusable answer is merged as one without records.
-void mergeShareHistory(std::vector<float>& series, std::string_view answer, const std::vector<DayDate>& days, int d0,
+void mergeShareHistory(PriceSeries& series, std::string_view answer, const std::vector<DayDate>& days, int d0,
                        const ShareMergePlan& plan, PriceColumn column, int position, NewDaysTable& table);
 
 // Inserts every day of the table on which more than half of the first `n`
@@ -78,7 +80,7 @@ void insertMajorityDays(MarketSlot& market, const NewDaysTable& table, int n);
 // is the previous one for the next place. Both compare magnitudes and replace
 // a spike with the carried-forward previous price. The index filter also
 // replaces a 0.
-void indexSpikeFilter(std::vector<float>& series, long from, long to);
-void shareSpikeFilter(std::vector<float>& series, long from, long to);
+void indexSpikeFilter(std::span<float> series, long from, long to);
+void shareSpikeFilter(std::span<float> series, long from, long to);
 
 } // namespace trendmill

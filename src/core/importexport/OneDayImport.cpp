@@ -18,7 +18,7 @@ float carried(float previous)
 }
 
 // Element of a right-aligned series at day place `place` of a day list of n days, or null.
-const float* valueAt(const std::vector<float>& series, int n, int place)
+const float* valueAt(const PriceSeries& series, int n, int place)
 {
     const int offset = n - int(series.size());
     if (place < offset || place >= n)
@@ -28,7 +28,7 @@ const float* valueAt(const std::vector<float>& series, int n, int place)
 
 // Stores a value at day place `place`; a series that starts later is extended
 // back to that place with 0 (no price) in between.
-void storeAt(std::vector<float>& series, int n, int place, float value)
+void storeAt(PriceSeries& series, int n, int place, float value)
 {
     const int offset = n - int(series.size());
     if (place < offset) {
@@ -323,12 +323,12 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         int sameAsBefore = 0, sameAsAfter = 0;
         for (int i = 0; i < before; ++i) {
             if (i + kAhead < before) {
-                const std::vector<float>& next = s.series[size_t(i + kAhead)];
+                const PriceSeries& next = s.series[size_t(i + kAhead)];
                 const int offset = n - int(next.size());
                 if (place >= offset)
                     __builtin_prefetch(next.data() + (place - offset));
             }
-            const std::vector<float>& series = s.series[size_t(i)];
+            const PriceSeries& series = s.series[size_t(i)];
             // The day before the new one is the present day at `place`.
             const float* previous = valueAt(series, n, place);
             float value = 0;
@@ -377,28 +377,31 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     const bool shift = mode == Mode::Insert;
     float* dayPrice = price.data();
     const char* isNamed = named.data();
-    std::vector<float>* series = s.series.data();
+    PriceSeries* series = s.series.data();
     for (int i = 0; i < before; ++i) {
         if (i + kAhead < before) {
-            const std::vector<float>& next = series[i + kAhead];
+            const PriceSeries& next = series[i + kAhead];
             const int offset = n - int(next.size());
-            if (shift && offset == 0)
-                __builtin_prefetch(next.data());
-            else if (place >= offset)
+            if (place >= offset)
                 __builtin_prefetch(next.data() + (place - offset));
         }
-        std::vector<float>& v = series[i];
+        PriceSeries& v = series[i];
         if (shift) {
             const int offset = n - int(v.size());
-            if (offset == 0) {
-                // The oldest day drops out: the rest moves down one in one move.
-                float* at = v.data();
-                const float previous = at[place];
-                std::memmove(at, at + 1, size_t(place) * sizeof(float));
-                at[place] = carried(previous);
-            } else if (offset <= place) {
+            if (offset <= place) {
+                // The new day carries the price of the day before it. A
+                // series as long as the day list loses its oldest day: its
+                // start moves.
                 const float previous = v[size_t(place - offset)];
-                v.insert(v.begin() + (place - offset + 1), carried(previous));
+                size_t at = size_t(place - offset) + 1;
+                if (offset == 0) {
+                    v.dropFront(1);
+                    --at;
+                }
+                if (at == v.size())
+                    v.push_back(carried(previous));
+                else
+                    v.insert(v.begin() + at, carried(previous));
             } // else: starts after the new day, its days keep their places
         }
         const int offset = days - int(v.size());

@@ -118,7 +118,7 @@ std::string exportPartText(const MarketStore& store, int slot, int firstColumn, 
     for (int p = 0; p < n; ++p) {
         out += formatDayDate(s.days[size_t(p)]);
         for (int c = firstColumn; c < firstColumn + columnCount; ++c) {
-            const std::vector<float>& series = s.series[size_t(c)];
+            const PriceSeries& series = s.series[size_t(c)];
             const int offset = n - int(series.size());
             out += ',';
             if (p < offset)

@@ -191,7 +191,7 @@ namespace {
 
 // The row of a record and its share among the loaded markets; not valued yet.
 Row rowOfRecord(const Record& r, bool legacy, const MarketStore& store, const ValuationSettings& settings,
-                const std::vector<float>*& series)
+                const PriceSeries*& series)
 {
     ShareRef ref;
     std::string market = trimRight(r.marketCode);
@@ -251,7 +251,7 @@ ReadStatus getPortfolioFile(Portfolio& p, const MarketStore& store, const fs::pa
     const DecodedPortfolio d = decodePortfolioFile(bytes);
     p.columns = d.columns;
     p.rows.reserve(d.records.size());
-    std::vector<const std::vector<float>*> series(d.records.size());
+    std::vector<const PriceSeries*> series(d.records.size());
     for (size_t i = 0; i < d.records.size(); ++i)
         p.rows.push_back(rowOfRecord(d.records[i], d.legacy, store, settings, series[i]));
     valueRows(p.rows, series, settings);

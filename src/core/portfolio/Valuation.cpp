@@ -34,7 +34,7 @@ std::string signedPercent(int64_t t)
 
 // "-" when the shorter average is at or below the longer one, "+" above it,
 // "n/a" when there are not two averages or too few prices.
-std::string averagePosition(const std::vector<float>& s, const ValuationSettings& v, const Emas* emas)
+std::string averagePosition(std::span<const float> s, const ValuationSettings& v, const Emas* emas)
 {
     const size_t n = s.size();
     if (!(v.a >= 1 && v.a < v.b) || n < size_t(v.b))
@@ -59,7 +59,7 @@ bool exponentialPositions(const ValuationSettings& v)
 
 // The columns of a row; `emas` are the share's exponential averages when
 // they have been worked out already.
-bool fillColumns(Row& row, const std::vector<float>* series, const ValuationSettings& v, const Emas* emas)
+bool fillColumns(Row& row, const PriceSeries* series, const ValuationSettings& v, const Emas* emas)
 {
     const auto held = parseHeld(row[ColNoHeld]);
     if (!held)
@@ -72,7 +72,7 @@ bool fillColumns(Row& row, const std::vector<float>* series, const ValuationSett
             row[size_t(c)] = std::string(kNotAvailable);
         return true;
     }
-    const std::vector<float>& s = *series;
+    const PriceSeries& s = *series;
     const size_t n = s.size();
     const float last = std::fabs(s[n - 1]);
     row[ColValueNow] = std::to_string(roundWhole((long double)last * h / 100));
@@ -93,12 +93,12 @@ bool fillColumns(Row& row, const std::vector<float>* series, const ValuationSett
 
 } // namespace
 
-bool updatePortfolioColumns(Row& row, const std::vector<float>* series, const ValuationSettings& v)
+bool updatePortfolioColumns(Row& row, const PriceSeries* series, const ValuationSettings& v)
 {
     return fillColumns(row, series, v, nullptr);
 }
 
-void valueRows(std::span<Row> rows, std::span<const std::vector<float>* const> series, const ValuationSettings& v)
+void valueRows(std::span<Row> rows, std::span<const PriceSeries* const> series, const ValuationSettings& v)
 {
     if (!exponentialPositions(v)) {
         for (size_t i = 0; i < rows.size(); ++i)
@@ -106,7 +106,7 @@ void valueRows(std::span<Row> rows, std::span<const std::vector<float>* const> s
         return;
     }
     // The exponential averages of all rows at once, several series side by side.
-    std::vector<const std::vector<float>*> found;
+    std::vector<const PriceSeries*> found;
     std::vector<size_t> at(rows.size(), SIZE_MAX);
     for (size_t i = 0; i < rows.size(); ++i) {
         if (series[i] && !series[i]->empty()) {
@@ -134,7 +134,7 @@ ShareRef findPortfolioShare(const MarketStore& store, std::string_view name)
     return {slot, pos};
 }
 
-const std::vector<float>* seriesOf(const MarketStore& store, ShareRef ref)
+const PriceSeries* seriesOf(const MarketStore& store, ShareRef ref)
 {
     if (!ref.found() || ref.slot < 0 || ref.slot >= store.slotCount())
         return nullptr;
@@ -159,7 +159,7 @@ bool isDelistedShare(const MarketStore& store, ShareRef ref)
 bool addPortfolioShare(Portfolio& p, int row, const MarketStore& store, ShareRef share, const CivilDate& today,
                        const ValuationSettings& settings, int* at)
 {
-    const std::vector<float>* series = seriesOf(store, share);
+    const PriceSeries* series = seriesOf(store, share);
     if (!series || isDelistedShare(store, share))
         return false;
     if (row < 0 || row >= p.rowCount()) {
@@ -184,7 +184,7 @@ bool addPortfolioShare(Portfolio& p, int row, const MarketStore& store, ShareRef
 
 void revaluePortfolio(Portfolio& p, const MarketStore& store, const ValuationSettings& settings)
 {
-    std::vector<const std::vector<float>*> series;
+    std::vector<const PriceSeries*> series;
     series.reserve(p.rows.size());
     for (const Row& r : p.rows)
         series.push_back(seriesOf(store, findPortfolioShare(store, r[ColName])));

@@ -28,17 +28,16 @@ struct ValuationSettings {
 // in extended precision from the single-precision inputs and rounded half to
 // even. False, with the row unchanged, when the No. Held text is not a whole
 // number (heldConversionError tells the user).
-bool updatePortfolioColumns(Row& row, const std::vector<float>* series, const ValuationSettings& settings);
+bool updatePortfolioColumns(Row& row, const PriceSeries* series, const ValuationSettings& settings);
 // The same for many rows at once (rows[i] with series[i]), with the same
 // results; quicker for exponential averages.
-void valueRows(std::span<Row> rows, std::span<const std::vector<float>* const> series,
-               const ValuationSettings& settings);
+void valueRows(std::span<Row> rows, std::span<const PriceSeries* const> series, const ValuationSettings& settings);
 
 // The share a Name of Share stands for: split by the store's affix position,
 // the market looked up among the known markets, which must be loaded.
 ShareRef findPortfolioShare(const MarketStore& store, std::string_view name);
 // The price series of a share, or null when it is not found.
-const std::vector<float>* seriesOf(const MarketStore& store, ShareRef ref);
+const PriceSeries* seriesOf(const MarketStore& store, ShareRef ref);
 
 // The Name of Share of a loaded share: its display name with the market code
 // before or after it, by the store's affix position, whether or not the

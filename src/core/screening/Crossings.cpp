@@ -56,7 +56,7 @@ inline float emaStepBack(float ema, float price, const EmaFactors& f)
 // Whether a simple average of period n last rose: on the newest day whose
 // entering price differs from the leaving one. Nothing when no such day lies
 // within the series.
-std::optional<bool> simpleAverageRose(const std::vector<float>& p, size_t n)
+std::optional<bool> simpleAverageRose(std::span<const float> p, size_t n)
 {
     for (size_t e = p.size(); e-- > n;) {
         const double in = mag(p[e]), out = mag(p[e - n]);
@@ -68,7 +68,7 @@ std::optional<bool> simpleAverageRose(const std::vector<float>& p, size_t n)
 
 // Whether an exponential average last rose: stepped back a day at a time
 // from today's value until it changes.
-std::optional<bool> exponentialAverageRose(const std::vector<float>& p, float today, const EmaFactors& f)
+std::optional<bool> exponentialAverageRose(std::span<const float> p, float today, const EmaFactors& f)
 {
     float later = today;
     for (size_t e = p.size(); e-- > 0;) {
@@ -85,7 +85,7 @@ struct ShareVerdict {
     bool below = false;
 };
 
-ShareVerdict simpleVerdict(const std::vector<float>& p, const CrossingSettings& cs)
+ShareVerdict simpleVerdict(std::span<const float> p, const CrossingSettings& cs)
 {
     const size_t a = size_t(cs.periods.a), b = size_t(cs.periods.b), len = p.size();
     if (len < b)
@@ -136,7 +136,7 @@ ShareVerdict simpleVerdict(const std::vector<float>& p, const CrossingSettings& 
 // The trend check of the exponential variant: Above only when both averages
 // rose, Below only when neither did (while the check is asked for). The
 // longer one is looked at only when the shorter passed.
-bool exponentialTrendPasses(const std::vector<float>& p, const CrossingSettings& cs, const EmaFactors& fa,
+bool exponentialTrendPasses(std::span<const float> p, const CrossingSettings& cs, const EmaFactors& fa,
                             const EmaFactors& fb, const Emas& today, bool below)
 {
     if (!((!below && cs.rising) || (below && cs.falling)))
@@ -157,14 +157,14 @@ bool exponentialTrendPasses(const std::vector<float>& p, const CrossingSettings&
 
 } // namespace
 
-bool exponentialCandidate(const std::vector<float>& p, size_t b)
+bool exponentialCandidate(std::span<const float> p, size_t b)
 {
     return p.size() > b && p[p.size() - b] != 0.0f;
 }
 
 namespace {
 
-ShareVerdict exponentialVerdict(const std::vector<float>& p, const CrossingSettings& cs, const EmaFactors& fa,
+ShareVerdict exponentialVerdict(std::span<const float> p, const CrossingSettings& cs, const EmaFactors& fa,
                                 const EmaFactors& fb, const Emas& today)
 {
     const size_t a = size_t(cs.periods.a), len = p.size();
@@ -204,7 +204,7 @@ namespace {
 
 // The averages as of the day before element b: seeded with the simple
 // averages of the first a and b prices, the shorter one then carried on to b.
-Emas seedEmas(const std::vector<float>& p, size_t a, size_t b, const EmaFactors& fa)
+Emas seedEmas(std::span<const float> p, size_t a, size_t b, const EmaFactors& fa)
 {
     Emas r;
     float sa = 0;
@@ -224,7 +224,7 @@ Emas seedEmas(const std::vector<float>& p, size_t a, size_t b, const EmaFactors&
 
 // Carries the averages over elements from..to-1 (the shorter one only when it
 // is an average, not the price itself).
-void runEmas(Emas& r, const std::vector<float>& p, size_t from, size_t to, bool twoAverages, const EmaFactors& fa,
+void runEmas(Emas& r, std::span<const float> p, size_t from, size_t to, bool twoAverages, const EmaFactors& fa,
              const EmaFactors& fb)
 {
     float ea = r.a, eb = r.b;
@@ -241,7 +241,7 @@ void runEmas(Emas& r, const std::vector<float>& p, size_t from, size_t to, bool 
     r.b = eb;
 }
 
-void finishEmas(Emas& r, const std::vector<float>& p, bool twoAverages)
+void finishEmas(Emas& r, std::span<const float> p, bool twoAverages)
 {
     if (!twoAverages)
         r.a = std::fabs(p.back());
@@ -250,7 +250,7 @@ void finishEmas(Emas& r, const std::vector<float>& p, bool twoAverages)
 
 } // namespace
 
-Emas currentEmas(const std::vector<float>& p, AveragePeriods periods, EmaFactors fa, EmaFactors fb)
+Emas currentEmas(std::span<const float> p, AveragePeriods periods, EmaFactors fa, EmaFactors fb)
 {
     const size_t a = size_t(std::max(periods.a, 1)), b = size_t(std::max(periods.b, 1));
     if (b >= p.size() || a > b)
@@ -263,7 +263,7 @@ Emas currentEmas(const std::vector<float>& p, AveragePeriods periods, EmaFactors
 
 namespace {
 
-using SeriesList = std::vector<const std::vector<float>*>;
+using SeriesList = std::vector<const PriceSeries*>;
 
 // The series to work on in lanes, longest first (in their order among equals),
 // so that the series of a group of lanes are of like length.
@@ -303,7 +303,7 @@ void emasOfGroup(VectorLevel level, const SeriesList& series, const size_t* memb
     const size_t end = shortest / kLaneBlock * kLaneBlock;
     if (end <= b || count < 2) {
         for (size_t j = 0; j < count; ++j) {
-            const std::vector<float>& p = *series[members[j]];
+            const PriceSeries& p = *series[members[j]];
             out[j] = currentEmas(p, periods, fa, fb);
             if (ranges)
                 ranges[j] = priceRange(level, p.data(), p.size(), PriceRange{});
@@ -324,7 +324,7 @@ void emasOfGroup(VectorLevel level, const SeriesList& series, const size_t* memb
     job.range = ranges ? laneRanges : nullptr;
     emaLanes(level, job);
     for (size_t j = 0; j < count; ++j) {
-        const std::vector<float>& p = *series[members[j]];
+        const PriceSeries& p = *series[members[j]];
         Emas r{emaA[j], emaB[j], false};
         runEmas(r, p, end, p.size(), two, fa, fb);
         finishEmas(r, p, two);
@@ -410,7 +410,7 @@ std::vector<ShareVerdict> exponentialVerdictsOfMany(const SeriesList& series, co
         size_t walker[kMaxLanes];
         size_t walkers = 0;
         for (size_t j = 0; j < count; ++j) {
-            const std::vector<float>& p = *series[first + j];
+            const PriceSeries& p = *series[first + j];
             ShareVerdict& v = verdicts[first + j];
             if (!cs.crossingCheck || !today[j].ok || p.size() < days + 1) {
                 v = exponentialVerdict(p, cs, fa, fb, today[j]);

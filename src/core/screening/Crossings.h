@@ -5,7 +5,9 @@
 #include "screening/Lanes.h"
 #include "screening/PriceFilter.h"
 #include "screening/ScreenList.h"
+#include "store/PriceSeries.h"
 
+#include <span>
 #include <vector>
 
 namespace trendmill {
@@ -58,7 +60,7 @@ EmaFactors emaFactors(int period);
 
 // Whether the exponential crossing lists look at a live share with these
 // prices at all: a price b days before the last one.
-bool exponentialCandidate(const std::vector<float>& prices, size_t b);
+bool exponentialCandidate(std::span<const float> prices, size_t b);
 
 struct Emas {
     float a = 0;
@@ -69,11 +71,11 @@ struct Emas {
 // The two exponential averages as of the last price, seeded with simple
 // averages at the start of the series. Not ok when the series is not longer
 // than the longer period.
-Emas currentEmas(const std::vector<float>& prices, AveragePeriods periods, EmaFactors fa, EmaFactors fb);
+Emas currentEmas(std::span<const float> prices, AveragePeriods periods, EmaFactors fa, EmaFactors fb);
 // The same for many series at once, with the same results to the last bit:
 // series of like length side by side in vector lanes, on every core. With
 // `ranges`, also each whole series' priceRange, taken in on the same pass.
-std::vector<Emas> currentEmasOfMany(const std::vector<const std::vector<float>*>& series, AveragePeriods periods,
+std::vector<Emas> currentEmasOfMany(const std::vector<const PriceSeries*>& series, AveragePeriods periods,
                                     EmaFactors fa, EmaFactors fb, const BulkOptions& bulk = {},
                                     std::vector<PriceRange>* ranges = nullptr);
 

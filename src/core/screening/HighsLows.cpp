@@ -34,7 +34,7 @@ HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& fil
     struct Share {
         int slot;
         int position;
-        const std::vector<float>* series;
+        const PriceSeries* series;
     };
     std::vector<Share> shares;
     size_t work = 0;
@@ -58,7 +58,7 @@ HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& fil
     forEachOnThreads((shares.size() + kChunk - 1) / kChunk, threadsFor(bulk, work), [&](size_t chunk) {
         const size_t end = std::min(shares.size(), (chunk + 1) * kChunk);
         for (size_t k = chunk * kChunk; k < end; ++k) {
-            const std::vector<float>& p = *shares[k].series;
+            const PriceSeries& p = *shares[k].series;
             const size_t len = p.size();
             if (p[len - 1] == 0.0f)
                 continue;

@@ -15,7 +15,7 @@ PriceFilter PriceFilter::fromFlags(int flags, int threshold)
     return f;
 }
 
-bool passesPriceFilter(const PriceFilter& filter, const std::vector<float>& series)
+bool passesPriceFilter(const PriceFilter& filter, std::span<const float> series)
 {
     if (!filter.on)
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct PriceFilter {
 // Whether a share with this price series passes the filter. The magnitude of
 // the last price is compared with the threshold; a price equal to it is
 // excluded either way. A series without prices counts as a last price of 0.
-bool passesPriceFilter(const PriceFilter& filter, const std::vector<float>& series);
+bool passesPriceFilter(const PriceFilter& filter, std::span<const float> series);
 bool passesPriceFilter(const MarketStore& store, const PriceFilter& filter, int slot, int position);
 
 // A spin edit's text is usable when it is a whole decimal number within the

@@ -56,7 +56,7 @@ PriceScan::PriceScan(const MarketStore& store, const PriceFilter& filter, const 
 
     // The averages' candidates go through the lanes (taking in their ranges
     // on the way); the other shares that want a range are read alone.
-    std::vector<const std::vector<float>*> emaSeries, rangeSeries;
+    std::vector<const PriceSeries*> emaSeries, rangeSeries;
     std::vector<Facts*> emaFacts, rangeFacts;
     for (int slot = 0; slot < store.slotCount(); ++slot) {
         if (!store.marketTicked(slot))

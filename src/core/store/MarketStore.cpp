@@ -216,7 +216,7 @@ static void swapShares(MarketSlot& s, int a, int b)
         std::swap(s.codes[size_t(a) * kCodeWidth + size_t(k)], s.codes[size_t(b) * kCodeWidth + size_t(k)]);
 }
 
-static float lastPrice(const std::vector<float>& series)
+static float lastPrice(const PriceSeries& series)
 {
     return series.empty() ? 0.0f : series.back();
 }

@@ -2,6 +2,7 @@
 
 #include "store/Codes.h"
 #include "store/DayDate.h"
+#include "store/PriceSeries.h"
 
 #include <cstdint>
 #include <string>
@@ -15,12 +16,12 @@ namespace trendmill {
 // 1..delisted the delisted block, the rest the live shares. Every series is
 // right-aligned to the day list: its last element belongs to the last day.
 struct MarketSlot {
-    std::string codes;                      // padded 9-byte share codes, one after another
-    std::vector<std::vector<float>> series; // one price series per share
-    std::vector<DayDate> days;              // strictly ascending
-    uint16_t delisted = 0;                  // size of the delisted block
-    int32_t key = 0;                        // market key; -1 marks a free slot
-    bool modified = false;                  // memory differs from the price file
+    std::string codes;               // padded 9-byte share codes, one after another
+    std::vector<PriceSeries> series; // one price series per share
+    std::vector<DayDate> days;       // strictly ascending
+    uint16_t delisted = 0;           // size of the delisted block
+    int32_t key = 0;                 // market key; -1 marks a free slot
+    bool modified = false;           // memory differs from the price file
 
     int shareCount() const { return int(codes.size() / kCodeWidth); }
     std::string_view codeAt(int pos) const

@@ -17,7 +17,7 @@ bool validShare(const MarketStore& store, ShareRef share)
            share.position < store.slots[size_t(share.slot)].shareCount();
 }
 
-const std::vector<float>* seriesOf(const MarketStore& store, ShareRef share)
+const PriceSeries* seriesOf(const MarketStore& store, ShareRef share)
 {
     return validShare(store, share) ? &store.slots[size_t(share.slot)].series[size_t(share.position)] : nullptr;
 }
@@ -52,7 +52,7 @@ namespace {
 // The title after a given start (the display name, doubled or not).
 std::string titleAfterName(const MarketStore& store, ShareRef share, std::string title, char decimalSeparator)
 {
-    const std::vector<float>* p = seriesOf(store, share);
+    const PriceSeries* p = seriesOf(store, share);
     if (!p)
         return title;
     const MarketSlot& s = store.slots[size_t(share.slot)];
@@ -87,13 +87,13 @@ std::string priceGridPlainTitle(const MarketStore& store, ShareRef share, std::s
 
 int priceGridColumnCount(const MarketStore& store, ShareRef share)
 {
-    const std::vector<float>* p = seriesOf(store, share);
+    const PriceSeries* p = seriesOf(store, share);
     return p ? int(p->size()) : 0;
 }
 
 std::string priceGridDateText(const MarketStore& store, ShareRef share, int column)
 {
-    const std::vector<float>* p = seriesOf(store, share);
+    const PriceSeries* p = seriesOf(store, share);
     if (!p)
         return std::string();
     const MarketSlot& s = store.slots[size_t(share.slot)];
@@ -103,7 +103,7 @@ std::string priceGridDateText(const MarketStore& store, ShareRef share, int colu
 
 std::string priceGridPriceText(const MarketStore& store, ShareRef share, int column, char decimalSeparator)
 {
-    const std::vector<float>* p = seriesOf(store, share);
+    const PriceSeries* p = seriesOf(store, share);
     if (!p || column < 0 || size_t(column) >= p->size())
         return std::string();
     const float v = (*p)[size_t(column)];
@@ -149,7 +149,7 @@ EditOutcome insertDay(MarketStore& store, int slot, const CivilDate& date)
 
 EditOutcome editDate(MarketStore& store, ShareRef share, int column, const CivilDate& date)
 {
-    const std::vector<float>* p = seriesOf(store, share);
+    const PriceSeries* p = seriesOf(store, share);
     if (!p)
         return {};
     MarketSlot& s = store.editSlot(share.slot);

@@ -36,9 +36,10 @@ struct MergeFixture : testing::Test {
     std::vector<float> merge(std::vector<float> series, int oldLength, bool quoted, const std::string& answer,
                              PriceColumn column = PriceColumn::AdjClose)
     {
-        const ShareMergePlan plan = planShareMerge(series, oldLength, quoted, d0);
-        mergeShareHistory(series, answer, days, d0, plan, column, 1, table);
-        return series;
+        PriceSeries merged(series);
+        const ShareMergePlan plan = planShareMerge(merged, oldLength, quoted, d0);
+        mergeShareHistory(merged, answer, days, d0, plan, column, 1, table);
+        return merged.toVector();
     }
 };
 
@@ -141,11 +142,11 @@ TEST_F(MergeFixture, EverySeriesStaysAlignedWhatEverTheAnswerHolds)
 
 TEST_F(MergeFixture, AShareWithoutAPriceOnItsLastDayIsAskedFromTheDayAfterItsLastPositivePrice)
 {
-    EXPECT_EQ(planShareMerge({10, 10, 10, -10, -10}, 5, false, d0).fromDay, 3);
-    EXPECT_EQ(planShareMerge({10, 0}, 2, false, d0).fromDay, 4);
-    EXPECT_EQ(planShareMerge({0, -1, 0}, 3, false, d0).fromDay, d0);   // no positive price at all
-    EXPECT_EQ(planShareMerge({10, -10, 12}, 2, true, d0).fromDay, d0); // quoted again
-    EXPECT_EQ(planShareMerge({10, 10, 10, 10, 10}, 5, false, d0).fromDay, d0);
+    EXPECT_EQ(planShareMerge(std::vector<float>{10, 10, 10, -10, -10}, 5, false, d0).fromDay, 3);
+    EXPECT_EQ(planShareMerge(std::vector<float>{10, 0}, 2, false, d0).fromDay, 4);
+    EXPECT_EQ(planShareMerge(std::vector<float>{0, -1, 0}, 3, false, d0).fromDay, d0);   // no positive price at all
+    EXPECT_EQ(planShareMerge(std::vector<float>{10, -10, 12}, 2, true, d0).fromDay, d0); // quoted again
+    EXPECT_EQ(planShareMerge(std::vector<float>{10, 10, 10, 10, 10}, 5, false, d0).fromDay, d0);
 }
 
 TEST_F(MergeFixture, RecordsOnDaysTheMarketLacksGoToTheNewDaysTable)

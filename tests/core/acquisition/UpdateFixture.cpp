@@ -119,14 +119,14 @@ void MarketUpdateFixture::setMarket(const std::vector<std::string>& days, const 
         market.days.push_back(day(d));
     for (const auto& c : codes)
         market.codes += padCode(c);
-    market.series = series;
+    market.series.assign(series.begin(), series.end());
     market.delisted = uint16_t(delisted);
 }
 
 std::vector<float> MarketUpdateFixture::seriesOf(const std::string& code) const
 {
     const int p = MarketStore::positionOfCode(market, padCode(code));
-    return p < 0 ? std::vector<float>{} : market.series[size_t(p)];
+    return p < 0 ? std::vector<float>{} : market.series[size_t(p)].toVector();
 }
 
 } // namespace trendmill::test

@@ -150,7 +150,7 @@ class UpdateServer : public testing::Test {
     static V seriesOf(const MarketSlot& m, const std::string& code)
     {
         const int p = MarketStore::positionOfCode(m, padCode(code));
-        return p < 0 ? V{} : m.series[size_t(p)];
+        return p < 0 ? V{} : m.series[size_t(p)].toVector();
     }
     // Every series right-aligned: none longer than the day list.
     static void expectAligned(const MarketSlot& m)
@@ -182,7 +182,7 @@ TEST_F(UpdateServer, AFirstDownloadStoresWhatTheServerServes)
     EXPECT_EQ(got.shareCount(), master.shareCount() - master.delisted);
     for (int p = master.delisted + 1; p < master.shareCount(); ++p) {
         const std::string code(master.codeAt(p));
-        EXPECT_EQ(seriesOf(got, code), storedFromServed(master.series[size_t(p)])) << code;
+        EXPECT_EQ(seriesOf(got, code), storedFromServed(master.series[size_t(p)].toVector())) << code;
     }
     EXPECT_TRUE(got.modified);
 }
@@ -200,7 +200,7 @@ TEST_F(UpdateServer, MarketsDaysBehindCatchUp)
         const V old = seriesOf(before, code);
         if (old.empty())
             continue; // S119 had no prices yet
-        EXPECT_EQ(seriesOf(got, code), storedFromServed(master.series[size_t(p)], old.size())) << code;
+        EXPECT_EQ(seriesOf(got, code), storedFromServed(master.series[size_t(p)].toVector(), old.size())) << code;
     }
     EXPECT_EQ(got.delisted, master.delisted); // STOP joined GONE in the delisted block
     expectAligned(slotOf("CAL"));

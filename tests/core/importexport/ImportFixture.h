@@ -87,7 +87,7 @@ class ImportFixture : public testing::Test {
         const MarketSlot& s = slotOf(market);
         int pos = MarketStore::positionOfCode(s, padCode(code));
         EXPECT_GE(pos, 0) << code;
-        return pos < 0 ? std::vector<float>{} : s.series[size_t(pos)];
+        return pos < 0 ? std::vector<float>{} : s.series[size_t(pos)].toVector();
     }
 };
 

@@ -124,7 +124,7 @@ TEST_F(OneDayImport, AMarketWithoutDaysStartsItsDayListWithTheFile)
         const MarketSlot& s = slotOf(market);
         EXPECT_EQ(s.days, std::vector<DayDate>{march(14)});
         EXPECT_EQ(s.codes, padCode(std::string("^") + market) + padCode("AA") + padCode("BB"));
-        EXPECT_EQ(s.series, (std::vector<std::vector<float>>{{3}, {2}, {4}}));
+        EXPECT_EQ(s.series, (std::vector<PriceSeries>{{3}, {2}, {4}}));
     }
     EXPECT_EQ(store.known[2].code, padCode("XYZ"));
     EXPECT_TRUE(r.marketsListChanged);

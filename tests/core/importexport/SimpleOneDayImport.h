@@ -24,7 +24,7 @@ inline float carried(float previous)
     return previous == 0 ? 0.0f : -std::fabs(previous);
 }
 
-inline const float* valueAt(const std::vector<float>& series, int n, int place)
+inline const float* valueAt(const PriceSeries& series, int n, int place)
 {
     const int offset = n - int(series.size());
     if (place < offset || place >= n)
@@ -32,7 +32,7 @@ inline const float* valueAt(const std::vector<float>& series, int n, int place)
     return &series[size_t(place - offset)];
 }
 
-inline void storeAt(std::vector<float>& series, int n, int place, float value)
+inline void storeAt(PriceSeries& series, int n, int place, float value)
 {
     const int offset = n - int(series.size());
     if (place < offset) {
@@ -122,7 +122,7 @@ inline OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day
         const bool testAfter = place < n - 1;
         int sameAsBefore = 0, sameAsAfter = 0;
         for (int i = 0; i < before; ++i) {
-            const std::vector<float>& series = s.series[size_t(i)];
+            const PriceSeries& series = s.series[size_t(i)];
             const float* previous = valueAt(series, n, place);
             float value = 0;
             if (named[size_t(i)])
@@ -158,7 +158,7 @@ inline OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day
         s.days.erase(s.days.begin());
         s.days.insert(s.days.begin() + place, day);
         for (int i = 0; i < before; ++i) {
-            std::vector<float>& series = s.series[size_t(i)];
+            PriceSeries& series = s.series[size_t(i)];
             const int offset = n - int(series.size());
             if (offset > place)
                 continue;

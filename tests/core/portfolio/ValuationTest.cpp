@@ -12,7 +12,7 @@ using testing::storedRow;
 
 struct ValuationCase {
     const char* what;
-    std::vector<float> series; // empty: the share is not found
+    PriceSeries series; // empty: the share is not found
     const char* paid;
     const char* held;
     int a, b;
@@ -98,7 +98,7 @@ TEST(Valuation, HeldThatIsNotANumberLeavesTheRow)
 {
     Row row = storedRow("^LSE X", "10", "12x");
     row[ColValueNow] = "before";
-    const std::vector<float> s = {10, 11};
+    const PriceSeries s = {10, 11};
     EXPECT_FALSE(updatePortfolioColumns(row, &s, {}));
     EXPECT_EQ(row[ColValueNow], "before");
     EXPECT_EQ(heldConversionError("12x"), "'12x' is not a valid integer value.");
@@ -215,13 +215,13 @@ namespace {
 
 TEST(Valuation, ManyRowsAtOnceAgreeWithOneByOne)
 {
-    std::vector<std::vector<float>> series;
+    std::vector<PriceSeries> series;
     for (int n : {3, 20, 21, 40, 41, 57, 90, 5})
         series.push_back(rising(n));
     series[3][39] = 50; // a fall at the end
     for (const ValuationSettings& v : {ValuationSettings{5, 20, E, '.'}, ValuationSettings{1, 20, E, '.'}}) {
         std::vector<Row> rows, each;
-        std::vector<const std::vector<float>*> ptrs;
+        std::vector<const PriceSeries*> ptrs;
         for (size_t i = 0; i <= series.size(); ++i) {
             rows.push_back(storedRow("^LSE X", "100", "10"));
             ptrs.push_back(i < series.size() ? &series[i] : nullptr);

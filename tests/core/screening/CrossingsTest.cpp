@@ -136,7 +136,7 @@ TEST(CurrentEmas, SeededBySimpleAveragesAtTheSeriesStart)
     EXPECT_EQ(e.a, 4.0f);
     EXPECT_FLOAT_EQ(e.b, 3.0f);
 
-    EXPECT_FALSE(currentEmas({1, 2, 3}, {2, 3}, emaFactors(2), emaFactors(3)).ok);
+    EXPECT_FALSE(currentEmas(std::vector<float>{1, 2, 3}, {2, 3}, emaFactors(2), emaFactors(3)).ok);
     EXPECT_FLOAT_EQ(emaFactors(3).alpha, 0.5f);
     EXPECT_FLOAT_EQ(emaFactors(2).beta, 1.0f / 3.0f);
 }
@@ -144,7 +144,7 @@ TEST(CurrentEmas, SeededBySimpleAveragesAtTheSeriesStart)
 TEST(CurrentEmas, ManySeriesAtOnceGiveTheSameAverages)
 {
     // Series of many lengths, some too short, in numbers that leave a remainder.
-    std::vector<std::vector<float>> all;
+    std::vector<PriceSeries> all;
     uint32_t state = 7;
     for (size_t n = 0; n < 23; ++n) {
         std::vector<float> p(n * 7 + n % 3);
@@ -154,7 +154,7 @@ TEST(CurrentEmas, ManySeriesAtOnceGiveTheSameAverages)
         }
         all.push_back(p);
     }
-    std::vector<const std::vector<float>*> series;
+    std::vector<const PriceSeries*> series;
     for (const auto& p : all)
         series.push_back(&p);
     for (AveragePeriods per : {AveragePeriods{2, 9}, AveragePeriods{1, 5}, AveragePeriods{12, 40}}) {

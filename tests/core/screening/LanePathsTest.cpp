@@ -44,7 +44,7 @@ std::vector<BulkOptions> fastWays()
 TEST(LanePaths, CurrentEmasOfManyAgreeWithOneByOne)
 {
     const MarketStore store = awkwardStore(3, 2, 120, 400);
-    std::vector<const std::vector<float>*> series;
+    std::vector<const PriceSeries*> series;
     for (const MarketSlot& s : store.slots)
         for (const auto& p : s.series)
             series.push_back(&p);

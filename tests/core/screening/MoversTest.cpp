@@ -182,7 +182,7 @@ MoversLists moversStepByStep(const MarketStore& store, const MoversChoice& c)
                 --fromPos;
         }
         for (int pos = 0; pos < s.shareCount(); ++pos) {
-            const std::vector<float>& p = s.series[size_t(pos)];
+            const PriceSeries& p = s.series[size_t(pos)];
             const long len = long(p.size()), shift = allYears ? 0 : len - (last + 1);
             const long from = allYears ? 0 : fromPos + shift, to = allYears ? len - 1 : toPos + shift;
             if (len == 0 || from < 0 || to < 0)

@@ -16,7 +16,7 @@ std::map<std::string, std::vector<float>> byCode(const MarketSlot& s)
 {
     std::map<std::string, std::vector<float>> out;
     for (int pos = 0; pos < s.shareCount(); ++pos)
-        out[trimRight(s.codeAt(pos))] = s.series[size_t(pos)];
+        out[trimRight(s.codeAt(pos))] = s.series[size_t(pos)].toVector();
     return out;
 }
 
