@@ -185,10 +185,10 @@ struct Records {
 thread_local Records t_records;
 constexpr size_t kKeptRecords = size_t(1) << 16;
 
-// A record of the adjusted layout in the usual form, "yyyy-mm-dd," and at
-// least five more commas within its first 64 bytes, a date the store holds in
-// every year, read in place from its bytes; the records so far in local
-// copies, kept in registers while the lines go by.
+// A record of the adjusted layout in the usual form, "yyyy-mm-dd," and the
+// commas up to the chosen price's field within its first 64 bytes, a date the
+// store holds in every year, read in place from its bytes; the records so far
+// in local copies, kept in registers while the lines go by.
 struct Quick {
     DayDate* days;
     float* prices;
@@ -293,7 +293,7 @@ struct Pass {
     CsvScanner& scanner;
     bool first = true;
     bool failed = false;
-    bool quick = false; // the usual records of the adjusted layout are read in place (usual())
+    bool quick = false; // the usual records of the adjusted layout are read in place (Quick)
     DateRead failure = DateRead::Ok;
     bool higher = false; // a line holds the words of a higher layout
     HistoryLayout higherLayout = HistoryLayout::Plain;
