@@ -2,6 +2,7 @@
 
 #include "common/Text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -221,8 +222,27 @@ static float lastPrice(const PriceSeries& series)
     return series.empty() ? 0.0f : series.back();
 }
 
+// Whether regroupDelisted would change anything: a delisted share quoted
+// again, or a live one without a positive last price.
+static bool regroupNeeded(const MarketSlot& s)
+{
+    const PriceSeries* series = s.series.data();
+    const int count = s.shareCount();
+    const int delisted = std::min(int(s.delisted), count - 1);
+    for (int i = 1; i <= delisted; ++i)
+        if (lastPrice(series[i]) > 0)
+            return true;
+    for (int i = std::max(delisted, 0) + 1; i < count; ++i)
+        if (series[i].empty() || !(series[i].back() > 0))
+            return true;
+    return false;
+}
+
 void regroupDelisted(MarketSlot& s)
 {
+    // Usually nothing changes: found out in one walk that only reads.
+    if (!regroupNeeded(s))
+        return;
     // Delisted shares that are quoted again go back to the live shares. One
     // walk over the block can leave a quoted share inside it (a swap brings a
     // later quoted share to a place already passed), so the walk is repeated

@@ -31,10 +31,9 @@ PriceSeries::PriceSeries(const float* values, size_t n) : PriceSeries()
     m_size = uint32_t(n);
 }
 
-PriceSeries::PriceSeries(size_t n, float value) : PriceSeries()
+void PriceSeries::allocateFilled(size_t n, float value)
 {
-    if (n > kLocal)
-        reallocate(0, n + roomFor(n));
+    reallocate(0, n + roomFor(n));
     std::fill_n(m_data, n, value);
     m_size = uint32_t(n);
 }

@@ -29,7 +29,13 @@ class PriceSeries {
     using const_reference = const float&;
 
     PriceSeries() noexcept : m_data(m_local) {}
-    explicit PriceSeries(size_t n, float value = 0.0f);
+    explicit PriceSeries(size_t n, float value = 0.0f) : PriceSeries()
+    {
+        if (n > kLocal)
+            allocateFilled(n, value);
+        else
+            fillLocal(n, value);
+    }
     PriceSeries(std::initializer_list<float> values) : PriceSeries(values.begin(), values.size()) {}
     PriceSeries(const std::vector<float>& values) : PriceSeries(values.data(), values.size()) {}
     template <std::input_iterator It> PriceSeries(It first, It last) : PriceSeries()
@@ -119,6 +125,13 @@ class PriceSeries {
     bool local() const { return m_data - m_front == m_local; }
     float* base() { return m_data - m_front; }
     bool equals(const float* values, size_t n) const;
+    void allocateFilled(size_t n, float value);
+    void fillLocal(size_t n, float value)
+    {
+        for (size_t i = 0; i < n; ++i)
+            m_local[i] = value;
+        m_size = uint32_t(n);
+    }
     // Makes room for `count` more prices at the end or at the front, moving
     // the prices within the allocation or into a new one.
     void makeRoomAtEnd(size_t count);
