@@ -40,7 +40,7 @@ void storeAt(PriceSeries& series, int n, int place, float value)
 }
 
 // How many series on the walks over a market's series fetch their elements ahead.
-constexpr int kAhead = 6;
+constexpr int kAhead = 12;
 
 // Code of a market's index series: "^" and the market code, within the code width.
 std::string indexCode(const std::string& marketCode)
@@ -143,40 +143,13 @@ inline void padCodeInto(std::string_view symbol, char* code)
     code[8] = char(tail);
 }
 
-// Two padded codes in byte order, as memcmp orders them: below 0, 0 or above 0.
-inline int compareCodes(const char* a, const char* b)
+// A padded code as one number that orders as the code's bytes do.
+using CodeKey = unsigned __int128;
+inline CodeKey keyOf(const char* code)
 {
-    uint64_t x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    x = __builtin_bswap64(x);
-    y = __builtin_bswap64(y);
-    if (x != y)
-        return x < y ? -1 : 1;
-    return int(uint8_t(a[8])) - int(uint8_t(b[8]));
-}
-
-// Whether `count` padded codes one after another are in ascending byte order
-// (equal neighbours allowed).
-bool ascending(const char* codes, size_t count)
-{
-    for (size_t i = 1; i < count; ++i)
-        if (compareCodes(codes + (i - 1) * kCodeWidth, codes + i * kCodeWidth) > 0)
-            return false;
-    return true;
-}
-
-bool ascending(const std::vector<PaddedCode>& codes, const std::vector<char>& usable)
-{
-    const char* previous = nullptr;
-    for (size_t k = 0; k < codes.size(); ++k) {
-        if (!usable[k])
-            continue;
-        if (previous && compareCodes(previous, codes[k].code) > 0)
-            return false;
-        previous = codes[k].code;
-    }
-    return true;
+    uint64_t head;
+    std::memcpy(&head, code, 8);
+    return CodeKey(__builtin_bswap64(head)) << 8 | uint8_t(code[8]);
 }
 
 std::string holidayQuestion(DayDate day, const std::string& market)
@@ -260,41 +233,67 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         added.append(code, size_t(kCodeWidth));
         return before + int(added.size() / kCodeWidth) - 1;
     };
-    if ((before <= 1 || ascending(s.codes.data() + kCodeWidth, size_t(before - 1))) && ascending(padded, usable)) {
-        // Both in code order (as the files and markets of a price server
-        // usually are): one walk along both instead of a look-up per line. The
-        // index code at position 0 is looked at first, as the first position
-        // holding a code wins; a share named twice comes twice in a row.
+    // Both in code order (as the files and markets of a price server usually
+    // are): one walk along both instead of a look-up per line, which finds out
+    // on the way whether they are. The index code at position 0 is looked at
+    // first, as the first position holding a code wins; a share named twice
+    // comes twice in a row.
+    const size_t addedBefore = added.size();
+    bool inOrder = true;
+    {
         const char* codes = s.codes.data();
+        auto marketKey = [codes](int pos) { return keyOf(codes + size_t(pos) * kCodeWidth); };
         // A new market's index code is the first of the new ones.
-        char index[kCodeWidth];
-        std::memcpy(index, before > 0 ? codes : added.data(), kCodeWidth);
-        int at = 1;       // the first share from position 1 on whose code is not below the file's
+        const CodeKey index = keyOf(before > 0 ? codes : added.data());
+        int at = 1; // the first share from position 1 on whose code is not below the file's
+        CodeKey atKey = before > 1 ? marketKey(1) : 0;
         int lastNew = -1; // the last new share
-        for (size_t k = 0; k < lines.size(); ++k) {
+        CodeKey lastNewKey = 0, previous = 0;
+        for (size_t k = 0; k < lines.size() && inOrder; ++k) {
             if (!usable[k])
                 continue;
-            const char* code = padded[k].code;
+            const CodeKey key = keyOf(padded[k].code);
+            if (key < previous) {
+                inOrder = false;
+                break;
+            }
+            previous = key;
             int pos = -1;
-            if (std::memcmp(index, code, kCodeWidth) == 0) {
+            if (key == index) {
                 pos = 0;
             } else {
-                while (at < before && compareCodes(codes + size_t(at) * kCodeWidth, code) < 0)
-                    ++at;
-                if (at < before && std::memcmp(codes + size_t(at) * kCodeWidth, code, kCodeWidth) == 0)
+                while (at < before && atKey < key) {
+                    if (++at < before) {
+                        const CodeKey next = marketKey(at);
+                        inOrder = inOrder && next >= atKey;
+                        atKey = next;
+                    }
+                }
+                if (at < before && atKey == key)
                     pos = at;
-                else if (lastNew >= 0 &&
-                         std::memcmp(added.data() + size_t(lastNew - before) * kCodeWidth, code, kCodeWidth) == 0)
+                else if (lastNew >= 0 && lastNewKey == key)
                     pos = lastNew;
             }
             if (pos < 0) {
                 if (anyLineHighlighted)
                     continue;
-                pos = lastNew = addShare(code);
+                pos = lastNew = addShare(padded[k].code);
+                lastNewKey = key;
             }
             assign(pos, lines[k].price);
         }
-    } else {
+        // The market's codes past the walk in order too.
+        for (int i = at + 1; i < before && inOrder; ++i) {
+            const CodeKey next = marketKey(i);
+            inOrder = next >= atKey;
+            atKey = next;
+        }
+    }
+    if (!inOrder) {
+        // Out of order: a look-up per line, from the start.
+        added.resize(addedBefore);
+        std::fill(price.begin(), price.end(), 0.0f);
+        std::fill(named.begin(), named.end(), char(0));
         CodeIndex positions(s.codes, added, bound);
         for (int i = 0; i < before; ++i)
             positions.add(i);
@@ -321,7 +320,16 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         const bool testBefore = place >= 1;
         const bool testAfter = place < n - 1;
         int sameAsBefore = 0, sameAsAfter = 0;
+        const int limit = before * 3 / 4;
+        // A count is settled once it is above the limit, or once the shares
+        // left could not take it above: the walk ends when both are, as on a
+        // usual trading day after about a quarter of the shares.
+        auto settled = [limit](bool tested, int count, int left) {
+            return !tested || count > limit || count + left <= limit;
+        };
         for (int i = 0; i < before; ++i) {
+            if (settled(testBefore, sameAsBefore, before - i) && settled(testAfter, sameAsAfter, before - i))
+                break;
             if (i + kAhead < before) {
                 const PriceSeries& next = s.series[size_t(i + kAhead)];
                 const int offset = n - int(next.size());
@@ -346,7 +354,6 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
                     ++sameAsAfter;
             }
         }
-        const int limit = before * 3 / 4;
         if (testBefore && sameAsBefore > limit &&
             prompts.confirm(holidayQuestion(day, market), Buttons::YesNo) != Answer::Yes)
             return OneDayOutcome::Unchanged; // nothing has changed yet

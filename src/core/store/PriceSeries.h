@@ -113,7 +113,7 @@ class PriceSeries {
     friend bool operator==(const PriceSeries& a, const std::vector<float>& b) { return a.equals(b.data(), b.size()); }
 
   private:
-    static constexpr uint32_t kLocal = 3; // prices held without an allocation
+    static constexpr uint32_t kLocal = 1; // prices held without an allocation
 
     PriceSeries(const float* values, size_t n);
     bool local() const { return m_data - m_front == m_local; }
@@ -134,5 +134,6 @@ class PriceSeries {
     uint32_t m_capacity = kLocal; // length of the allocation (m_local while that is big enough)
     float m_local[kLocal];
 };
+static_assert(sizeof(void*) != 8 || sizeof(PriceSeries) == 24, "as small as a std::vector<float>");
 
 } // namespace trendmill

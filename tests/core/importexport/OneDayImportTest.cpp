@@ -347,8 +347,9 @@ TEST(OneDayFile, ReadsLinesEndedEitherWayAndTheLastWithoutALineFeed)
 // The store update against the simple way (SimpleOneDayImport.h): markets and
 // files in code order (the walk along both) and out of it (the look-ups), with
 // shares named twice, held twice, not in the market or new, the index named,
-// symbols too long, a market suffix, short series, every place of the day and
-// both answers to the holiday questions.
+// symbols too long, a market suffix, short series, every place of the day,
+// both answers to the holiday questions, and many files one after another
+// into the same market.
 TEST(OneDayUpdate, AgreesWithOneShareAtATime)
 {
     uint32_t state = 5;
@@ -369,12 +370,14 @@ TEST(OneDayUpdate, AgreesWithOneShareAtATime)
             std::snprintf(buf, sizeof buf, "S%02u", v);
             return std::string(buf) + std::string(std::min<size_t>(v % 7, 6 - tail.size()), 'Z');
         };
-        // The market: the index, then shares in code order or not.
+        // The market: the index, then shares in code order or not; now and
+        // then a long day list, whose series keep their prices outside the
+        // series object.
         MarketStore store;
         store.known.push_back({padCode("XYZ"), "XYZ", true});
         store.resizeSlots(1);
         MarketSlot& s = store.slots[0];
-        const int n = chance(10) ? 0 : 1 + int(below(8));
+        const int n = chance(10) ? 0 : 1 + int(below(chance(30) ? 40 : 8));
         for (int i = 0; i < n; ++i)
             s.days.push_back(march(2 + 2 * i));
         const int shares = n == 0 && chance(50) ? 0 : 1 + int(below(30));
@@ -391,50 +394,61 @@ TEST(OneDayUpdate, AgreesWithOneShareAtATime)
                 v = chance(10) ? 0.0f : float(int(below(50)) - 10) / 4;
             s.series.push_back(series);
         }
-        // The file: symbols of the market, new ones, the index, too long ones.
-        const int count = 1 + int(below(30));
-        std::vector<std::string> symbols;
-        const bool withSuffix = suffixed && chance(50);
-        for (int k = 0; k < count; ++k) {
-            std::string symbol = chance(5) ? "^XYZ" : code(60);
-            if (chance(3))
-                symbol = "TOOLONGCODE";
-            symbols.push_back(symbol + (withSuffix && symbol[0] != '^' ? tail : ""));
-            if (chance(10))
-                symbols.push_back(symbols.back()); // named twice
-        }
-        if (chance(60))
-            std::sort(symbols.begin(), symbols.end());
-        std::vector<OneDayLine> lines;
-        for (const std::string& symbol : symbols)
-            lines.push_back({symbol, chance(10) ? 0.0f : float(below(60)) / 4});
-        const DayDate day = march(1 + int(below(uint32_t(2 * n + 3))));
-        const bool highlighted = chance(15);
-        std::deque<Answer> answers;
-        for (int q = 0; q < 2; ++q)
-            answers.push_back(chance(50) ? Answer::Yes : Answer::No);
 
+        // One file, or a few, or a long run of days one after another into
+        // the same market (each series' room runs out on the way).
         MarketStore batched = store, simple = store;
-        ScriptedPrompts batchedPrompts, simplePrompts;
-        batchedPrompts.answers = simplePrompts.answers = answers;
-        const OneDayOutcome a = importOneDay(batched, 0, day, lines, highlighted, "XYZ_x.csv", batchedPrompts);
-        const OneDayOutcome b = simple::importOneDay(simple, 0, day, lines, highlighted, "XYZ_x.csv", simplePrompts);
-        SCOPED_TRACE(round);
-        ASSERT_EQ(int(a), int(b));
-        const MarketSlot &x = batched.slots[0], &y = simple.slots[0];
-        ASSERT_EQ(x.codes, y.codes);
-        ASSERT_EQ(x.days, y.days);
-        ASSERT_EQ(x.modified, y.modified);
-        ASSERT_EQ(x.series.size(), y.series.size());
-        for (size_t i = 0; i < x.series.size(); ++i) {
-            ASSERT_EQ(x.series[i].size(), y.series[i].size()) << i;
-            for (size_t j = 0; j < x.series[i].size(); ++j)
-                ASSERT_EQ(std::bit_cast<uint32_t>(x.series[i][j]), std::bit_cast<uint32_t>(y.series[i][j])) << i;
+        const int files = chance(5) ? 70 : 1 + int(below(3));
+        for (int file = 0; file < files; ++file) {
+            // The file: symbols of the market, new ones, the index, too long ones.
+            const int count = 1 + int(below(30));
+            std::vector<std::string> symbols;
+            const bool withSuffix = suffixed && chance(50);
+            for (int k = 0; k < count; ++k) {
+                std::string symbol = chance(5) ? "^XYZ" : code(60);
+                if (chance(3))
+                    symbol = "TOOLONGCODE";
+                symbols.push_back(symbol + (withSuffix && symbol[0] != '^' ? tail : ""));
+                if (chance(10))
+                    symbols.push_back(symbols.back()); // named twice
+            }
+            if (chance(60))
+                std::sort(symbols.begin(), symbols.end());
+            std::vector<OneDayLine> lines;
+            for (const std::string& symbol : symbols)
+                lines.push_back({symbol, chance(10) ? 0.0f : float(below(60)) / 4});
+            const std::vector<DayDate>& days = simple.slots[0].days;
+            DayDate day = march(1 + int(below(uint32_t(2 * n + 3))));
+            if (files > 3 && !days.empty() && !chance(10))
+                day = encodeDayDate(addDays(decodeDayDate(days.back()), 1 + long(below(2))));
+            const bool highlighted = chance(15);
+            std::deque<Answer> answers;
+            for (int q = 0; q < 2; ++q)
+                answers.push_back(chance(50) ? Answer::Yes : Answer::No);
+
+            ScriptedPrompts batchedPrompts, simplePrompts;
+            batchedPrompts.answers = simplePrompts.answers = answers;
+            const OneDayOutcome a = importOneDay(batched, 0, day, lines, highlighted, "XYZ_x.csv", batchedPrompts);
+            const OneDayOutcome b =
+                simple::importOneDay(simple, 0, day, lines, highlighted, "XYZ_x.csv", simplePrompts);
+            SCOPED_TRACE(round);
+            SCOPED_TRACE(file);
+            ASSERT_EQ(int(a), int(b));
+            const MarketSlot &x = batched.slots[0], &y = simple.slots[0];
+            ASSERT_EQ(x.codes, y.codes);
+            ASSERT_EQ(x.days, y.days);
+            ASSERT_EQ(x.modified, y.modified);
+            ASSERT_EQ(x.series.size(), y.series.size());
+            for (size_t i = 0; i < x.series.size(); ++i) {
+                ASSERT_EQ(x.series[i].size(), y.series[i].size()) << i;
+                for (size_t j = 0; j < x.series[i].size(); ++j)
+                    ASSERT_EQ(std::bit_cast<uint32_t>(x.series[i][j]), std::bit_cast<uint32_t>(y.series[i][j])) << i;
+            }
+            ASSERT_EQ(batchedPrompts.errors, simplePrompts.errors);
+            ASSERT_EQ(batchedPrompts.questions.size(), simplePrompts.questions.size());
+            for (size_t q = 0; q < batchedPrompts.questions.size(); ++q)
+                ASSERT_EQ(batchedPrompts.questions[q].text, simplePrompts.questions[q].text);
         }
-        ASSERT_EQ(batchedPrompts.errors, simplePrompts.errors);
-        ASSERT_EQ(batchedPrompts.questions.size(), simplePrompts.questions.size());
-        for (size_t q = 0; q < batchedPrompts.questions.size(); ++q)
-            ASSERT_EQ(batchedPrompts.questions[q].text, simplePrompts.questions[q].text);
     }
 }
 
