@@ -76,7 +76,7 @@ MarketSlot takeMarket(std::span<const uint8_t>& input)
         market = MarketSlot();
     // The prices a download brings are numbers; a file's own are kept out of
     // what the targets check.
-    const bool numbers = std::all_of(market.series.begin(), market.series.end(), [](const std::vector<float>& s) {
+    const bool numbers = std::all_of(market.series.begin(), market.series.end(), [](const PriceSeries& s) {
         return std::all_of(s.begin(), s.end(), [](float p) { return std::isfinite(p); });
     });
     if (!numbers)

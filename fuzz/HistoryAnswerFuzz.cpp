@@ -17,7 +17,7 @@ using namespace trendmill;
 
 namespace {
 
-void requireFinite(const std::vector<float>& prices)
+template <class Prices> void requireFinite(const Prices& prices)
 {
     for (float p : prices)
         fuzz::require(std::isfinite(p), "every price is a number");

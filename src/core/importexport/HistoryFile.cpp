@@ -193,7 +193,7 @@ struct Quick {
     DayDate* days;
     float* prices;
     size_t count;
-    size_t capacity; // 0: records are not read this way
+    size_t capacity; // `count` when records are not read this way
     DayDate previous;
     bool disordered;
     bool unadjusted;
@@ -390,7 +390,7 @@ struct Pass {
 
     Quick quickOnes() const
     {
-        return {out.days.get(), out.prices.get(), out.count, quick ? out.capacity : 0,
+        return {out.days.get(), out.prices.get(), out.count, quick ? out.capacity : out.count,
                 previous,       disordered,       unadjusted};
     }
 

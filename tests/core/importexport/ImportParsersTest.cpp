@@ -92,6 +92,11 @@ class TextMaker {
             }
             if (chance(2))
                 line = "";
+            if (layout != HistoryLayout::Adjusted && chance(2)) {
+                // A record of the adjusted layout's usual form in a file of another layout.
+                std::snprintf(buf, sizeof buf, "%04d-%02d-%02d,1,2,3,4.50,5,6.25", y, m, d);
+                line = buf;
+            }
             lines.push_back(line);
         }
         if (layout != HistoryLayout::Plain)
