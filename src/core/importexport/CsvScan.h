@@ -151,29 +151,6 @@ class CsvScanner {
     explicit CsvScanner(CsvSource& source, bool findCapitalC = false);
     ~CsvScanner();
 
-    // Every line to onLine(const CsvLine&), which returns false to stop.
-    template <class OnLine> CsvScanEnd scan(OnLine&& onLine)
-    {
-        return scan(onLine, [](const char*, size_t, size_t) { return false; });
-    }
-    // The same, but each line is first offered to onUsual(const char* line,
-    // size_t bytes up to its line feed, size_t number), which may take it
-    // whole (true) from its bytes alone; the line feed is never part of
-    // them, a carriage return before it is. The 64 bytes from `line` may be
-    // read.
-    template <class OnLine, class OnUsual> CsvScanEnd scan(OnLine&& onLine, OnUsual&& onUsual)
-    {
-        return scanWindows([&](CsvWindow& w) {
-            CsvTake r = CsvTake::On;
-            forEachLine(w, [&](const char* p, size_t n, size_t number) {
-                if (onUsual(p, n, number))
-                    return true;
-                r = takeLine(p, n, number, onLine);
-                return r == CsvTake::On;
-            });
-            return r;
-        });
-    }
     // The lines a window at a time, to onWindow(CsvWindow&) which returns a
     // CsvTake: lines found with forEachLine, handed over with takeLine.
     template <class OnWindow> CsvScanEnd scanWindows(OnWindow&& onWindow);
@@ -230,6 +207,18 @@ inline __m128i load16(const char* p)
 #endif
 
 namespace csvscan {
+// One bit per byte of the 64 bytes at p that equals c.
+inline uint64_t bytesEqual(const char* p, char c)
+{
+#if defined(__SSE2__)
+    return bytesEqual(load16(p), load16(p + 16), load16(p + 32), load16(p + 48), c);
+#else
+    uint64_t m = 0;
+    for (int k = 0; k < 64; ++k)
+        m |= p[k] == c ? uint64_t(1) << k : 0;
+    return m;
+#endif
+}
 // The line feeds and the commas of the 64 bytes at p, one bit each.
 inline void feedsAndCommas(const char* p, uint64_t& feeds, uint64_t& commas)
 {
@@ -238,26 +227,15 @@ inline void feedsAndCommas(const char* p, uint64_t& feeds, uint64_t& commas)
     feeds = bytesEqual(v0, v1, v2, v3, '\n');
     commas = bytesEqual(v0, v1, v2, v3, ',');
 #else
-    feeds = commas = 0;
-    for (int k = 0; k < 64; ++k) {
-        feeds |= p[k] == '\n' ? uint64_t(1) << k : 0;
-        commas |= p[k] == ',' ? uint64_t(1) << k : 0;
-    }
+    feeds = bytesEqual(p, '\n');
+    commas = bytesEqual(p, ',');
 #endif
 }
 } // namespace csvscan
 
 inline uint64_t CsvScanner::lineFeeds(const char* p)
 {
-#if defined(__SSE2__)
-    using namespace csvscan;
-    return bytesEqual(load16(p), load16(p + 16), load16(p + 32), load16(p + 48), '\n');
-#else
-    uint64_t m = 0;
-    for (int k = 0; k < 64; ++k)
-        m |= p[k] == '\n' ? uint64_t(1) << k : 0;
-    return m;
-#endif
+    return csvscan::bytesEqual(p, '\n');
 }
 
 inline __attribute__((always_inline)) void CsvScanner::describe(const char* p, size_t size)
@@ -266,13 +244,7 @@ inline __attribute__((always_inline)) void CsvScanner::describe(const char* p, s
     // is looked through when a comma is asked for.
     m_line.commas = 0;
     if (size <= 64) {
-#if defined(__SSE2__)
-        using namespace csvscan;
-        m_line.commas = bytesEqual(load16(p), load16(p + 16), load16(p + 32), load16(p + 48), ',');
-#else
-        for (size_t k = 0; k < 64; ++k)
-            m_line.commas |= p[k] == ',' ? uint64_t(1) << k : 0;
-#endif
+        m_line.commas = csvscan::bytesEqual(p, ',');
         if (size < 64)
             m_line.commas &= (uint64_t(1) << size) - 1;
     }

@@ -64,10 +64,9 @@ Scratch& scratch()
 }
 
 #if defined(__SSE2__)
-inline __m128i load16(const char* p)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
+using csvscan::load16;
+
+// One bit per byte of the 32 in a and b that equals c.
 inline uint32_t bytesEqual(__m128i a, __m128i b, char c)
 {
     const __m128i x = _mm_set1_epi8(c);
