@@ -217,7 +217,7 @@ void parseOneDay(benchmark::State& state)
         CsvFileSource source;
         if (!source.open(files().oneDay) || parseOneDayFile(source, lines) != ImportParse::Ok)
             state.SkipWithError("one-day file not read");
-        benchmark::DoNotOptimize(lines.lines.data());
+        benchmark::DoNotOptimize(lines.lines().data());
     }
     state.SetBytesProcessed(int64_t(state.iterations() * size(files().oneDay)));
 }

@@ -32,37 +32,6 @@ bool holdsIgnoringCase(std::string_view text, std::string_view word)
     return false;
 }
 
-// The longest symbol kept after the first: a longer one than a code never becomes one.
-constexpr size_t kKeptSymbol = size_t(kCodeWidth) + 1;
-
-// A kept line while the file is read: its symbol in the symbol buffer, its price to read.
-struct Kept {
-    uint32_t at, size;
-    PendingPrice price; // read with the others at the end, side by side
-};
-
-// What a file's lines are kept in while it is read: the room is kept on the
-// thread from one file to the next, and given back after a very large file.
-struct Scratch {
-    std::unique_ptr<char[]> symbols;
-    size_t symbolRoom = 0;
-    std::unique_ptr<Kept[]> kept;
-    size_t keptRoom = 0;
-
-    void trim()
-    {
-        constexpr size_t kKeepLines = size_t(1) << 16;
-        if (keptRoom > kKeepLines)
-            *this = Scratch();
-    }
-};
-
-Scratch& scratch()
-{
-    thread_local Scratch s;
-    return s;
-}
-
 #if defined(__SSE2__)
 using csvscan::load16;
 
@@ -77,40 +46,18 @@ inline uint32_t bytesEqual(__m128i a, __m128i b, char c)
 // The lines kept so far, in local copies kept in registers while a window's
 // lines go by.
 struct Room {
-    char* symbols;
-    size_t used; // the first `used` bytes of `symbols` are the symbols so far
-    size_t symbolRoom;
-    Kept* kept;
+    OneDayLine* lines;
     size_t count;
-    size_t keptRoom; // 0: lines are not taken this way (the first line, which may be the header)
+    size_t room; // 0: lines are not taken this way (up to the first line kept, which tells the suffix)
 
-    // Keeps a line's symbol (only the first whole: it tells the file's
-    // suffix) and its price; false when there is no room. The symbol goes
-    // in with 16 bytes at a time where it fits in them.
-    __attribute__((always_inline)) bool keep(const char* symbol, size_t size, const PendingPrice& price)
-    {
-        if (count > 0 && size > kKeptSymbol)
-            size = kKeptSymbol;
-        if (count == keptRoom || used + size + 16 > symbolRoom)
-            return false;
-        char* to = symbols + used;
-        if (size <= 16)
-            std::memcpy(to, symbol, 16);
-        else
-            std::memcpy(to, symbol, size);
-        kept[count++] = {uint32_t(used), uint32_t(size), price};
-        used += size;
-        return true;
-    }
-
-    // A line of up to 31 bytes: its commas and its symbol's bytes from one
-    // look at its first 32 (the line feed at p[n]). False when the line
-    // reader is to take it.
+    // A line of up to 31 bytes: its commas, its symbol and its price from
+    // one look at its first 32 (the line feed at p[n]), written as a whole
+    // line at once. False when the line reader is to take it.
     inline __attribute__((always_inline)) bool take(const char* p, size_t n, size_t number,
                                                     std::vector<size_t>& refused)
     {
 #if defined(__SSE2__)
-        if (keptRoom == 0 || n >= 32)
+        if (count == room || n >= 32)
             return false;
         const size_t size = n > 0 && p[n - 1] == '\r' ? n - 1 : n;
         if (size == 0)
@@ -136,9 +83,26 @@ struct Room {
             refused.push_back(number);
             return true;
         }
-        // The price's field, which may be read 8 bytes on.
-        const PendingPrice price = takePrice(std::string_view(p + beforeLast + 1, last - beforeLast - 1));
-        return keep(p, first, price);
+        // The price: the usual form from the 8 bytes that end its field.
+        const size_t start = beforeLast + 1;
+        const bool negative = p[start] == '-';
+        float price;
+        uint64_t tail = 0;
+        if (last >= 8)
+            std::memcpy(&tail, p + last - 8, 8);
+        if (last >= 8 && csvtext::readCentsAt(tail, last - start - negative, price))
+            price = negative ? -price : price;
+        else
+            price = readPrice(takePrice(std::string_view(p + start, last - start)));
+        // The symbol padded with spaces, its length after it.
+        OneDayLine* line = lines + count++;
+        const __m128i shorter = _mm_cmplt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                               _mm_set1_epi8(char(std::min<size_t>(first, kCodeWidth))));
+        const __m128i code = _mm_or_si128(_mm_and_si128(shorter, a), _mm_andnot_si128(shorter, _mm_set1_epi8(' ')));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line), code);
+        line->symbolSize = uint8_t(std::min<size_t>(first, kCodeWidth + 1));
+        line->price = price;
+        return true;
 #else
         (void)p, (void)n, (void)number, (void)refused;
         return false;
@@ -146,12 +110,14 @@ struct Room {
     }
 };
 
-// The lines of a one-day file, taken as the scanner finds them.
-class LineTaker {
+} // namespace
+
+// Writes a file's lines into its room.
+class OneDayFileWriter {
   public:
-    LineTaker(Scratch& s, OneDayFile& out, CsvScanner& scanner) : m_scratch(s), m_out(out), m_scanner(scanner)
+    OneDayFileWriter(OneDayFile& out, CsvScanner& scanner) : m_out(out), m_scanner(scanner)
     {
-        m_room = {s.symbols.get(), 0, s.symbolRoom, s.kept.get(), 0, 0};
+        m_room = {out.m_lines.get(), 0, 0};
     }
 
     CsvTake window(CsvWindow& w)
@@ -177,7 +143,6 @@ class LineTaker {
         const std::string_view text = line.text;
         if (m_first) {
             m_first = false;
-            m_room.keptRoom = m_scratch.keptRoom;
             if (holdsIgnoringCase(text, "date"))
                 return true; // the header
         }
@@ -192,55 +157,73 @@ class LineTaker {
             m_out.refusedLines.push_back(line.number);
             return true;
         }
-        PendingPrice price;
-        price.ready = parseCsvPrice(text.substr(beforeLast + 1, last - beforeLast - 1));
-        while (!m_room.keep(symbol.data(), symbol.size(), price))
+        if (m_room.count == m_out.m_room)
             grow();
+        if (m_room.count == 0)
+            m_out.m_firstSymbol = symbol;
+        m_room.lines[m_room.count++] =
+            oneDayLine(symbol, parseCsvPrice(text.substr(beforeLast + 1, last - beforeLast - 1)));
+        m_room.room = m_out.m_room; // the lines after it may be taken the quick way
         return true;
     }
 
-    // Into the file: the lines, their symbols and prices.
     ImportParse finish()
     {
-        m_out.symbols.assign(m_room.symbols, m_room.symbols + m_room.used);
-        m_out.lines.resize(m_room.count);
-        const char* symbols = m_out.symbols.data();
-        for (size_t i = 0; i < m_room.count; ++i) {
-            const Kept& k = m_room.kept[i];
-            m_out.lines[i] = {std::string_view(symbols + k.at, k.size), readPrice(k.price)};
-        }
-        return m_out.lines.empty() ? ImportParse::Empty : ImportParse::Ok;
+        m_out.m_count = m_room.count;
+        return m_out.empty() ? ImportParse::Empty : ImportParse::Ok;
     }
 
   private:
-    // More room for the lines and their symbols, what is kept moved along.
+    // More room for the lines, what is kept moved along.
     void grow()
     {
-        Scratch& s = m_scratch;
-        const size_t symbolRoom = 2 * s.symbolRoom + 4096 + 2 * kMaxCsvLine;
-        auto symbols = std::make_unique_for_overwrite<char[]>(symbolRoom);
-        std::copy_n(s.symbols.get(), m_room.used, symbols.get());
-        const size_t keptRoom = 2 * s.keptRoom + 1024;
-        auto kept = std::make_unique_for_overwrite<Kept[]>(keptRoom);
-        std::copy_n(s.kept.get(), m_room.count, kept.get());
-        s.symbols = std::move(symbols);
-        s.kept = std::move(kept);
-        s.symbolRoom = symbolRoom;
-        s.keptRoom = keptRoom;
-        m_room.symbols = s.symbols.get();
-        m_room.symbolRoom = symbolRoom;
-        m_room.kept = s.kept.get();
-        m_room.keptRoom = m_first ? 0 : keptRoom;
+        const size_t room = 2 * m_out.m_room + 1024;
+        auto lines = std::make_unique_for_overwrite<OneDayLine[]>(room);
+        std::copy_n(m_out.m_lines.get(), m_room.count, lines.get());
+        m_out.m_lines = std::move(lines);
+        m_out.m_room = room;
+        m_room.lines = m_out.m_lines.get();
     }
 
-    Scratch& m_scratch;
     OneDayFile& m_out;
     CsvScanner& m_scanner;
     Room m_room;
     bool m_first = true;
 };
 
-} // namespace
+OneDayLine oneDayLine(std::string_view symbol, float price)
+{
+    OneDayLine line;
+    std::memset(line.code, ' ', sizeof line.code);
+    std::memcpy(line.code, symbol.data(), std::min(symbol.size(), size_t(kCodeWidth)));
+    line.symbolSize = uint8_t(std::min(symbol.size(), size_t(kCodeWidth) + 1));
+    line.price = price;
+    return line;
+}
+
+void OneDayFile::clear()
+{
+    m_count = 0;
+    m_firstSymbol.clear();
+    refusedLines.clear();
+    // A very large file's room is given back.
+    if (m_room > (size_t(1) << 16))
+        *this = OneDayFile();
+}
+
+void OneDayFile::add(std::string_view symbol, float price)
+{
+    if (m_count == m_room) {
+        const size_t room = 2 * m_room + 16;
+        auto lines = std::make_unique_for_overwrite<OneDayLine[]>(room);
+        std::copy_n(m_lines.get(), m_count, lines.get());
+        m_lines = std::move(lines);
+        m_room = room;
+    }
+    if (m_count == 0)
+        m_firstSymbol = symbol;
+    m_lines[m_count++] = oneDayLine(symbol, price);
+}
 
 ImportParse parseOneDayFile(std::string_view text, OneDayFile& out)
 {
@@ -250,20 +233,18 @@ ImportParse parseOneDayFile(std::string_view text, OneDayFile& out)
 
 ImportParse parseOneDayFile(CsvSource& source, OneDayFile& out)
 {
-    out = OneDayFile();
-    Scratch& s = scratch();
+    out.clear();
     CsvScanner scanner(source);
-    LineTaker taker(s, out, scanner);
-    const CsvScanEnd end = scanner.scanWindows([&](CsvWindow& w) { return taker.window(w); });
+    OneDayFileWriter writer(out, scanner);
+    const CsvScanEnd end = scanner.scanWindows([&](CsvWindow& w) { return writer.window(w); });
     // Lines of fewer than three fields (Stopped), NUL bytes and lines too long
     // make it no one-day file; the lines read before a read error are looked
     // at all the same, so that a file that is plainly none is told so.
-    const ImportParse result = end == CsvScanEnd::Done        ? taker.finish()
+    const ImportParse result = end == CsvScanEnd::Done        ? writer.finish()
                                : end == CsvScanEnd::ReadError ? ImportParse::Unreadable
                                                               : ImportParse::NotRecognized;
     if (result != ImportParse::Ok && result != ImportParse::Empty)
-        out = OneDayFile();
-    s.trim();
+        out.clear();
     return result;
 }
 

@@ -1,32 +1,63 @@
 #pragma once
 
 #include "importexport/HistoryFile.h"
+#include "store/Codes.h"
 #include "store/MarketStore.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace trendmill {
 
-// One data line of a one-day file: the symbol (its first field) and the day's
-// closing price (its second-to-last field).
+// One data line of a one-day file: the symbol (its first field) as a share
+// code padded with spaces, and the day's closing price (its second-to-last
+// field). 16 bytes, written whole.
 struct OneDayLine {
-    std::string_view symbol; // points into OneDayFile::symbols
+    char code[kCodeWidth];  // the symbol's first bytes, spaces after it
+    uint8_t symbolSize = 0; // its length; kCodeWidth + 1 for any longer one
     float price = 0;
+
+    std::string_view symbol() const { return std::string_view(code, std::min<size_t>(symbolSize, kCodeWidth)); }
+    // Whether the symbol, with `extra` more characters, fits in a code.
+    bool fits(size_t extra = 0) const { return symbolSize > 0 && symbolSize + extra <= size_t(kCodeWidth); }
 };
+static_assert(sizeof(OneDayLine) == 16);
 
-// A one-day file as read. It moves, but is not copied: its lines point into it.
-struct OneDayFile {
-    std::vector<OneDayLine> lines;    // the data lines in file order
-    std::vector<char> symbols;        // their symbols one after another (those that cannot be a code cut short)
-    std::vector<size_t> refusedLines; // lines whose symbol is empty (but for spaces) or holds a control character
+// Makes a line of a symbol and a price.
+OneDayLine oneDayLine(std::string_view symbol, float price);
 
+// A one-day file as read: its data lines in file order. Reading a file into
+// one that held another keeps its room.
+class OneDayFile {
+  public:
     OneDayFile() = default;
     OneDayFile(OneDayFile&&) = default;
     OneDayFile& operator=(OneDayFile&&) = default;
     OneDayFile(const OneDayFile&) = delete;
     OneDayFile& operator=(const OneDayFile&) = delete;
+
+    std::span<const OneDayLine> lines() const { return {m_lines.get(), m_count}; }
+    size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    // The first line's symbol whole (it tells the file's market suffix).
+    const std::string& firstSymbol() const { return m_firstSymbol; }
+
+    void clear();
+    void add(std::string_view symbol, float price);
+
+    std::vector<size_t> refusedLines; // lines whose symbol is empty (but for spaces) or holds a control character
+
+  private:
+    friend class OneDayFileWriter;
+    std::unique_ptr<OneDayLine[]> m_lines;
+    size_t m_count = 0;
+    size_t m_room = 0;
+    std::string m_firstSymbol;
 };
 
 // Reads a one-day file: a text in memory, or a file a piece at a time (memory

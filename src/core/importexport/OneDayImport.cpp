@@ -109,40 +109,6 @@ class CodeIndex {
     size_t m_mask = 0;
 };
 
-// A symbol of the file as a padded share code.
-struct PaddedCode {
-    char code[kCodeWidth];
-};
-
-// A symbol of 1 to 9 characters as a padded code, with loads and stores of
-// fixed sizes (one of overlapping halves) instead of library calls.
-inline void padCodeInto(std::string_view symbol, char* code)
-{
-    static_assert(kCodeWidth == 9, "a code is written as eight bytes and one");
-    const char* p = symbol.data();
-    const size_t n = symbol.size();
-    uint64_t head = 0x2020202020202020ull; // spaces
-    uint8_t tail = ' ';
-    if (n >= 8) {
-        std::memcpy(&head, p, 8);
-        if (n == 9)
-            tail = uint8_t(p[8]);
-    } else if (n >= 4) {
-        uint32_t a, b;
-        std::memcpy(&a, p, 4);
-        std::memcpy(&b, p + n - 4, 4);
-        const uint64_t bytes = uint64_t(a) | uint64_t(b) << (8 * (n - 4));
-        head = (head & ~uint64_t(0) << (8 * n)) | bytes;
-    } else {
-        uint64_t bytes = uint8_t(p[0]);
-        if (n >= 2)
-            bytes |= uint64_t(uint8_t(p[1])) << 8 | uint64_t(uint8_t(p[n - 1])) << (8 * (n - 1));
-        head = (head & ~uint64_t(0) << (8 * n)) | bytes;
-    }
-    std::memcpy(code, &head, 8);
-    code[8] = char(tail);
-}
-
 // A padded code as one number that orders as the code's bytes do.
 using CodeKey = unsigned __int128;
 inline CodeKey keyOf(const char* code)
@@ -160,7 +126,7 @@ std::string holidayQuestion(DayDate day, const std::string& market)
 
 } // namespace
 
-OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const std::vector<OneDayLine>& lines,
+OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const OneDayFile& file,
                            bool anyLineHighlighted, const std::string& fileName, Prompts& prompts)
 {
     MarketSlot& s = store.editSlot(slotIndex);
@@ -181,13 +147,29 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     const std::string suffix = marketSuffix(s);
     bool appendSuffix = false;
     if (!suffix.empty()) {
-        const std::string fileSuffix = symbolSuffix(lines.front().symbol);
+        const std::string fileSuffix = symbolSuffix(file.firstSymbol());
         if (!fileSuffix.empty() && fileSuffix != suffix) {
             prompts.showError("The file " + fileName + " cannot be imported into index " + market +
                               " as it belongs to a different market.");
             return OneDayOutcome::Stop;
         }
         appendSuffix = fileSuffix.empty();
+    }
+
+    // The file's codes: with the market suffix added where the file has none.
+    std::span<const OneDayLine> lines = file.lines();
+    std::vector<OneDayLine> suffixed;
+    if (appendSuffix) {
+        suffixed.assign(lines.begin(), lines.end());
+        for (OneDayLine& line : suffixed) {
+            if (line.fits(suffix.size())) {
+                std::memcpy(line.code + line.symbolSize, suffix.data(), suffix.size());
+                line.symbolSize = uint8_t(line.symbolSize + suffix.size());
+            } else {
+                line.symbolSize = uint8_t(kCodeWidth + 1);
+            }
+        }
+        lines = suffixed;
     }
 
     // Positions of the file's shares; new shares get positions after the
@@ -197,29 +179,6 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     added.reserve(std::min(lines.size() + 1, size_t(1) << 16) * size_t(kCodeWidth));
     if (before == 0)
         added = indexCode(market); // a market is never without its index series at position 0
-    // Every symbol as a padded code first, and only then the look-ups: a code
-    // read back at once from the few bytes just written to it would wait for
-    // those writes on every line.
-    std::vector<PaddedCode> padded(lines.size());
-    std::vector<char> usable(lines.size());
-    char* usableAt = usable.data();
-    PaddedCode* paddedAt = padded.data();
-    for (size_t k = 0; k < lines.size(); ++k) {
-        const std::string_view symbol = lines[k].symbol;
-        const size_t length = symbol.size() + (appendSuffix ? suffix.size() : 0);
-        const bool fits = length > 0 && length <= size_t(kCodeWidth);
-        usableAt[k] = fits;
-        if (!fits)
-            continue;
-        if (appendSuffix) {
-            char* code = paddedAt[k].code;
-            std::memset(code, ' ', kCodeWidth);
-            std::memcpy(code, symbol.data(), symbol.size());
-            std::memcpy(code + symbol.size(), suffix.data(), suffix.size());
-        } else {
-            padCodeInto(symbol, paddedAt[k].code);
-        }
-    }
     // Each share's price of the day, and whether the file names it (a share
     // named twice takes its last price).
     const size_t bound = size_t(before) + lines.size() + 1;
@@ -250,9 +209,9 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         int lastNew = -1; // the last new share
         CodeKey lastNewKey = 0, previous = 0;
         for (size_t k = 0; k < lines.size() && inOrder; ++k) {
-            if (!usable[k])
+            if (!lines[k].fits())
                 continue;
-            const CodeKey key = keyOf(padded[k].code);
+            const CodeKey key = keyOf(lines[k].code);
             if (key < previous) {
                 inOrder = false;
                 break;
@@ -277,7 +236,7 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
             if (pos < 0) {
                 if (anyLineHighlighted)
                     continue;
-                pos = lastNew = addShare(padded[k].code);
+                pos = lastNew = addShare(lines[k].code);
                 lastNewKey = key;
             }
             assign(pos, lines[k].price);
@@ -300,13 +259,13 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         if (before == 0)
             positions.add(0);
         for (size_t k = 0; k < lines.size(); ++k) {
-            if (!usable[k])
+            if (!lines[k].fits())
                 continue;
-            int pos = positions.find(padded[k].code);
+            int pos = positions.find(lines[k].code);
             if (pos < 0) {
                 if (anyLineHighlighted)
                     continue;
-                pos = addShare(padded[k].code);
+                pos = addShare(lines[k].code);
                 positions.add(pos);
             }
             assign(pos, lines[k].price);

@@ -33,7 +33,7 @@ enum class OneDayOutcome {
 // against a neighbouring day is offered as a holiday. Finally the index series
 // at that day becomes the sum of every share's price that day divided by the
 // number of data lines.
-OneDayOutcome importOneDay(MarketStore& store, int slot, DayDate day, const std::vector<OneDayLine>& lines,
-                           bool anyLineHighlighted, const std::string& fileName, Prompts& prompts);
+OneDayOutcome importOneDay(MarketStore& store, int slot, DayDate day, const OneDayFile& file, bool anyLineHighlighted,
+                           const std::string& fileName, Prompts& prompts);
 
 } // namespace trendmill

@@ -199,7 +199,7 @@ ImportResult importPriceFiles(MarketStore& store, const fs::path& dataDir, const
             slot = marketFromName(store, dataDir, name.marketCode, result);
         }
         const OneDayOutcome outcome =
-            importOneDay(store, slot, name.day, lines.lines, options.highlightedLine >= 0, fileName, prompts);
+            importOneDay(store, slot, name.day, lines, options.highlightedLine >= 0, fileName, prompts);
         if (outcome == OneDayOutcome::Changed)
             changed.insert(slot);
         if (outcome == OneDayOutcome::Stop) {

@@ -365,13 +365,21 @@ TEST(ImportParsers, OneDayFilesAgreeWithTheSimpleWay)
             PieceSource pieces(text, uint32_t(round), way == 1);
             const ImportParse f = way == 0 ? parseOneDayFile(text, fast) : parseOneDayFile(pieces, fast);
             ASSERT_EQ(int(f), int(p));
-            ASSERT_EQ(fast.lines.size(), plain.size());
+            ASSERT_EQ(fast.size(), plain.size());
+            if (!plain.empty()) {
+                ASSERT_EQ(fast.firstSymbol(), plain[0].symbol);
+            }
             for (size_t i = 0; i < plain.size(); ++i) {
-                // Symbols longer than a code are kept only as far as tells that they are.
-                const std::string_view want =
-                    i == 0 ? plain[i].symbol : plain[i].symbol.substr(0, size_t(kCodeWidth) + 1);
-                ASSERT_EQ(fast.lines[i].symbol, want) << i;
-                ASSERT_EQ(std::bit_cast<uint32_t>(fast.lines[i].price), std::bit_cast<uint32_t>(plain[i].price));
+                // A symbol as a padded code, one longer than a code only told so.
+                const OneDayLine& line = fast.lines()[i];
+                const std::string_view symbol = plain[i].symbol;
+                const size_t kept = std::min(symbol.size(), size_t(kCodeWidth));
+                ASSERT_EQ(size_t(line.symbolSize), std::min(symbol.size(), size_t(kCodeWidth) + 1)) << i;
+                ASSERT_EQ(std::string_view(line.code, kept), symbol.substr(0, kept)) << i;
+                ASSERT_EQ(std::string_view(line.code + kept, size_t(kCodeWidth) - kept),
+                          std::string(size_t(kCodeWidth) - kept, ' '))
+                    << i;
+                ASSERT_EQ(std::bit_cast<uint32_t>(line.price), std::bit_cast<uint32_t>(plain[i].price));
             }
             if (f == ImportParse::Ok || f == ImportParse::Empty)
                 ASSERT_EQ(fast.refusedLines, refused);
@@ -391,8 +399,8 @@ TEST(ImportParsers, AByteOrderMarkIsPassedOverWhenItsBytesComeOneByOne)
         PieceSource pieces(oneDay, largest, false, largest);
         OneDayFile lines;
         ASSERT_EQ(parseOneDayFile(pieces, lines), ImportParse::Ok) << largest;
-        ASSERT_EQ(lines.lines.size(), 2u);
-        EXPECT_EQ(lines.lines[0].symbol, "AA") << largest;
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines.lines()[0].symbol(), "AA") << largest;
         PieceSource bytes(history, largest, false, largest);
         HistoryPrices prices;
         EXPECT_EQ(parseHistoryFile(bytes, false, prices), ImportParse::Ok) << largest;

@@ -335,12 +335,12 @@ TEST(OneDayFile, ReadsLinesEndedEitherWayAndTheLastWithoutALineFeed)
     OneDayFile file;
     ASSERT_EQ(parseOneDayFile("Code,DATE,Close,Vol\r\nAA,x,1.5,1\nBB,y,z,2.25,1\r\n\r\nCC,x,abc,1", file),
               ImportParse::Ok);
-    const std::vector<OneDayLine>& lines = file.lines;
+    const std::span<const OneDayLine> lines = file.lines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].symbol, "AA");
+    EXPECT_EQ(lines[0].symbol(), "AA");
     EXPECT_EQ(lines[0].price, 1.5f);
     EXPECT_EQ(lines[1].price, 2.25f); // the second-to-last field
-    EXPECT_EQ(lines[2].symbol, "CC");
+    EXPECT_EQ(lines[2].symbol(), "CC");
     EXPECT_EQ(lines[2].price, 0.0f); // not a number
 }
 
@@ -414,9 +414,12 @@ TEST(OneDayUpdate, AgreesWithOneShareAtATime)
             }
             if (chance(60))
                 std::sort(symbols.begin(), symbols.end());
-            std::vector<OneDayLine> lines;
-            for (const std::string& symbol : symbols)
+            std::vector<simple::DayLine> lines;
+            OneDayFile read;
+            for (const std::string& symbol : symbols) {
                 lines.push_back({symbol, chance(10) ? 0.0f : float(below(60)) / 4});
+                read.add(symbol, lines.back().price);
+            }
             const std::vector<DayDate>& days = simple.slots[0].days;
             DayDate day = march(1 + int(below(uint32_t(2 * n + 3))));
             if (files > 3 && !days.empty() && !chance(10))
@@ -428,7 +431,7 @@ TEST(OneDayUpdate, AgreesWithOneShareAtATime)
 
             ScriptedPrompts batchedPrompts, simplePrompts;
             batchedPrompts.answers = simplePrompts.answers = answers;
-            const OneDayOutcome a = importOneDay(batched, 0, day, lines, highlighted, "XYZ_x.csv", batchedPrompts);
+            const OneDayOutcome a = importOneDay(batched, 0, day, read, highlighted, "XYZ_x.csv", batchedPrompts);
             const OneDayOutcome b =
                 simple::importOneDay(simple, 0, day, lines, highlighted, "XYZ_x.csv", simplePrompts);
             SCOPED_TRACE(round);

@@ -5,6 +5,7 @@
 // series for each step. The program's batched store update must leave the
 // store exactly as this does.
 
+#include "SimpleParsers.h"
 #include "common/Prompts.h"
 #include "importexport/OneDayFile.h"
 #include "importexport/OneDayImport.h"
@@ -51,7 +52,7 @@ inline std::string holidayQuestion(DayDate day, const std::string& market)
 
 } // namespace detail
 
-inline OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const std::vector<OneDayLine>& lines,
+inline OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const std::vector<DayLine>& lines,
                                   bool anyLineHighlighted, const std::string& fileName, Prompts& prompts)
 {
     using namespace detail;
@@ -90,7 +91,7 @@ inline OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day
     }
     std::vector<float> price(codes.size() / kCodeWidth, 0.0f);
     std::vector<char> named(price.size(), 0);
-    for (const OneDayLine& line : lines) {
+    for (const DayLine& line : lines) {
         std::string code(line.symbol);
         if (appendSuffix)
             code += suffix;
