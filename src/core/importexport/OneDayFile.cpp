@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -115,7 +116,8 @@ struct Room {
 // Writes a file's lines into its room.
 class OneDayFileWriter {
   public:
-    OneDayFileWriter(OneDayFile& out, CsvScanner& scanner) : m_out(out), m_scanner(scanner)
+    OneDayFileWriter(OneDayFile& out, CsvScanner& scanner, uint64_t sizeHint)
+        : m_out(out), m_scanner(scanner), m_sizeHint(sizeHint)
     {
         m_room = {out.m_lines.get(), 0, 0};
     }
@@ -177,16 +179,16 @@ class OneDayFileWriter {
     // More room for the lines, what is kept moved along.
     void grow()
     {
-        const size_t room = 2 * m_out.m_room + 1024;
-        auto lines = std::make_unique_for_overwrite<OneDayLine[]>(room);
-        std::copy_n(m_out.m_lines.get(), m_room.count, lines.get());
-        m_out.m_lines = std::move(lines);
-        m_out.m_room = room;
+        // At first as many as the file's size tells (lines are rarely shorter than 24 bytes).
+        const size_t room =
+            m_out.m_room == 0 ? 1024 + size_t(std::min<uint64_t>(m_sizeHint / 24, 1u << 20)) : 2 * m_out.m_room;
+        m_out.makeRoom(room, m_room.count);
         m_room.lines = m_out.m_lines.get();
     }
 
     OneDayFile& m_out;
     CsvScanner& m_scanner;
+    uint64_t m_sizeHint;
     Room m_room;
     bool m_first = true;
 };
@@ -201,25 +203,57 @@ OneDayLine oneDayLine(std::string_view symbol, float price)
     return line;
 }
 
+namespace {
+
+// The room of the last file read on this thread, kept for the next one: a
+// fresh one would be mapped in anew by every import. A very large file's is
+// given back.
+constexpr size_t kKeptRoom = size_t(1) << 16;
+struct SpareLines {
+    std::unique_ptr<OneDayLine[]> lines;
+    size_t room = 0;
+};
+thread_local SpareLines t_spareLines;
+
+} // namespace
+
+OneDayFile::~OneDayFile()
+{
+    SpareLines& spare = t_spareLines;
+    if (m_lines && m_room <= kKeptRoom && m_room > spare.room) {
+        spare.lines = std::move(m_lines);
+        spare.room = m_room;
+    }
+}
+
+void OneDayFile::makeRoom(size_t room, size_t keep)
+{
+    SpareLines& spare = t_spareLines;
+    std::unique_ptr<OneDayLine[]> lines;
+    if (spare.room >= room) {
+        lines = std::move(spare.lines);
+        room = std::exchange(spare.room, 0);
+    } else {
+        lines = std::make_unique_for_overwrite<OneDayLine[]>(room);
+    }
+    std::copy_n(m_lines.get(), keep, lines.get());
+    m_lines = std::move(lines);
+    m_room = room;
+}
+
 void OneDayFile::clear()
 {
     m_count = 0;
     m_firstSymbol.clear();
     refusedLines.clear();
-    // A very large file's room is given back.
-    if (m_room > (size_t(1) << 16))
+    if (m_room > kKeptRoom)
         *this = OneDayFile();
 }
 
 void OneDayFile::add(std::string_view symbol, float price)
 {
-    if (m_count == m_room) {
-        const size_t room = 2 * m_room + 16;
-        auto lines = std::make_unique_for_overwrite<OneDayLine[]>(room);
-        std::copy_n(m_lines.get(), m_count, lines.get());
-        m_lines = std::move(lines);
-        m_room = room;
-    }
+    if (m_count == m_room)
+        makeRoom(2 * m_room + 16, m_count);
     if (m_count == 0)
         m_firstSymbol = symbol;
     m_lines[m_count++] = oneDayLine(symbol, price);
@@ -235,7 +269,7 @@ ImportParse parseOneDayFile(CsvSource& source, OneDayFile& out)
 {
     out.clear();
     CsvScanner scanner(source);
-    OneDayFileWriter writer(out, scanner);
+    OneDayFileWriter writer(out, scanner, source.sizeHint());
     const CsvScanEnd end = scanner.scanWindows([&](CsvWindow& w) { return writer.window(w); });
     // Lines of fewer than three fields (Stopped), NUL bytes and lines too long
     // make it no one-day file; the lines read before a read error are looked

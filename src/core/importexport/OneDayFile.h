@@ -36,6 +36,7 @@ OneDayLine oneDayLine(std::string_view symbol, float price);
 class OneDayFile {
   public:
     OneDayFile() = default;
+    ~OneDayFile();
     OneDayFile(OneDayFile&&) = default;
     OneDayFile& operator=(OneDayFile&&) = default;
     OneDayFile(const OneDayFile&) = delete;
@@ -54,6 +55,9 @@ class OneDayFile {
 
   private:
     friend class OneDayFileWriter;
+    // Room for at least `room` lines, the first `keep` moved along: the
+    // thread's last room when it is large enough.
+    void makeRoom(size_t room, size_t keep);
     std::unique_ptr<OneDayLine[]> m_lines;
     size_t m_count = 0;
     size_t m_room = 0;

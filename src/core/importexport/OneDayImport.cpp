@@ -118,6 +118,24 @@ inline CodeKey keyOf(const char* code)
     return CodeKey(__builtin_bswap64(head)) << 8 | uint8_t(code[8]);
 }
 
+// What an import works in, kept on the thread from one file to the next: a
+// fresh room would be mapped in anew by every import.
+struct Workspace {
+    std::vector<float> price;
+    std::vector<char> named;
+    std::string added;
+    std::vector<CodeKey> keys;
+
+    // A very large market's room is given back.
+    void trim()
+    {
+        constexpr size_t kKept = size_t(1) << 16;
+        if (keys.capacity() > kKept || price.capacity() > 2 * kKept || added.capacity() > kKept * kCodeWidth)
+            *this = Workspace();
+    }
+};
+thread_local Workspace t_workspace;
+
 std::string holidayQuestion(DayDate day, const std::string& market)
 {
     return "The day " + formatDayDate(day) + " seems to be" + " a holiday for the " + market +
@@ -175,15 +193,19 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     // Positions of the file's shares; new shares get positions after the
     // present ones, in the order the file first names them.
     const int before = s.shareCount();
-    std::string added; // padded codes of the new shares
-    added.reserve(std::min(lines.size() + 1, size_t(1) << 16) * size_t(kCodeWidth));
+    Workspace& work = t_workspace;
+    work.trim();
+    std::string& added = work.added; // padded codes of the new shares
+    added.clear();
     if (before == 0)
         added = indexCode(market); // a market is never without its index series at position 0
     // Each share's price of the day, and whether the file names it (a share
     // named twice takes its last price).
     const size_t bound = size_t(before) + lines.size() + 1;
-    std::vector<float> price(bound, 0.0f);
-    std::vector<char> named(bound, 0);
+    std::vector<float>& price = work.price;
+    std::vector<char>& named = work.named;
+    price.assign(bound, 0.0f);
+    named.assign(bound, 0);
     auto assign = [&](int pos, float value) {
         price[size_t(pos)] = value;
         named[size_t(pos)] = 1;
@@ -194,21 +216,26 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     };
     // Both in code order (as the files and markets of a price server usually
     // are): one walk along both instead of a look-up per line, which finds out
-    // on the way whether they are. The index code at position 0 is looked at
-    // first, as the first position holding a code wins; a share named twice
-    // comes twice in a row.
+    // on the way whether the file's codes are; the market's are looked at
+    // first, each code made a number once. The index code at position 0 is
+    // looked at first, as the first position holding a code wins; a share
+    // named twice comes twice in a row.
     const size_t addedBefore = added.size();
+    std::vector<CodeKey>& marketKeys = work.keys;
+    marketKeys.resize(size_t(std::max(before, 1)));
     bool inOrder = true;
-    {
-        const char* codes = s.codes.data();
-        auto marketKey = [codes](int pos) { return keyOf(codes + size_t(pos) * kCodeWidth); };
+    for (int i = 0; i < before; ++i) {
+        marketKeys[size_t(i)] = keyOf(s.codes.data() + size_t(i) * kCodeWidth);
+        inOrder = inOrder && (i < 2 || marketKeys[size_t(i)] >= marketKeys[size_t(i - 1)]);
+    }
+    if (inOrder) {
+        const CodeKey* keys = marketKeys.data();
         // A new market's index code is the first of the new ones.
-        const CodeKey index = keyOf(before > 0 ? codes : added.data());
-        int at = 1; // the first share from position 1 on whose code is not below the file's
-        CodeKey atKey = before > 1 ? marketKey(1) : 0;
+        const CodeKey index = before > 0 ? keys[0] : keyOf(added.data());
+        int at = 1;       // the first share from position 1 on whose code is not below the file's
         int lastNew = -1; // the last new share
         CodeKey lastNewKey = 0, previous = 0;
-        for (size_t k = 0; k < lines.size() && inOrder; ++k) {
+        for (size_t k = 0; k < lines.size(); ++k) {
             if (!lines[k].fits())
                 continue;
             const CodeKey key = keyOf(lines[k].code);
@@ -221,14 +248,9 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
             if (key == index) {
                 pos = 0;
             } else {
-                while (at < before && atKey < key) {
-                    if (++at < before) {
-                        const CodeKey next = marketKey(at);
-                        inOrder = inOrder && next >= atKey;
-                        atKey = next;
-                    }
-                }
-                if (at < before && atKey == key)
+                while (at < before && keys[at] < key)
+                    ++at;
+                if (at < before && keys[at] == key)
                     pos = at;
                 else if (lastNew >= 0 && lastNewKey == key)
                     pos = lastNew;
@@ -240,12 +262,6 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
                 lastNewKey = key;
             }
             assign(pos, lines[k].price);
-        }
-        // The market's codes past the walk in order too.
-        for (int i = at + 1; i < before && inOrder; ++i) {
-            const CodeKey next = marketKey(i);
-            inOrder = next >= atKey;
-            atKey = next;
         }
     }
     if (!inOrder) {
