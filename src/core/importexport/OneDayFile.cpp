@@ -208,7 +208,7 @@ namespace {
 // The room of the last file read on this thread, kept for the next one: a
 // fresh one would be mapped in anew by every import. A very large file's is
 // given back.
-constexpr size_t kKeptRoom = size_t(1) << 16;
+constexpr size_t kKeptRoom = size_t(1) << 14;
 struct SpareLines {
     std::unique_ptr<OneDayLine[]> lines;
     size_t room = 0;
@@ -224,6 +224,20 @@ OneDayFile::~OneDayFile()
         spare.lines = std::move(m_lines);
         spare.room = m_room;
     }
+}
+
+OneDayFile& OneDayFile::operator=(OneDayFile&& other) noexcept
+{
+    if (this != &other) {
+        m_lines = std::move(other.m_lines);
+        m_count = std::exchange(other.m_count, 0);
+        m_room = std::exchange(other.m_room, 0);
+        m_firstSymbol = std::move(other.m_firstSymbol);
+        other.m_firstSymbol.clear();
+        refusedLines = std::move(other.refusedLines);
+        other.refusedLines.clear();
+    }
+    return *this;
 }
 
 void OneDayFile::makeRoom(size_t room, size_t keep)

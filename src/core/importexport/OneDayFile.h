@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace trendmill {
@@ -37,8 +38,8 @@ class OneDayFile {
   public:
     OneDayFile() = default;
     ~OneDayFile();
-    OneDayFile(OneDayFile&&) = default;
-    OneDayFile& operator=(OneDayFile&&) = default;
+    OneDayFile(OneDayFile&& other) noexcept { *this = std::move(other); }
+    OneDayFile& operator=(OneDayFile&& other) noexcept;
     OneDayFile(const OneDayFile&) = delete;
     OneDayFile& operator=(const OneDayFile&) = delete;
 

@@ -129,7 +129,7 @@ struct Workspace {
     // A very large market's room is given back.
     void trim()
     {
-        constexpr size_t kKept = size_t(1) << 16;
+        constexpr size_t kKept = size_t(1) << 14;
         if (keys.capacity() > kKept || price.capacity() > 2 * kKept || added.capacity() > kKept * kCodeWidth)
             *this = Workspace();
     }

@@ -344,6 +344,33 @@ TEST(OneDayFile, ReadsLinesEndedEitherWayAndTheLastWithoutALineFeed)
     EXPECT_EQ(lines[2].price, 0.0f); // not a number
 }
 
+TEST(OneDayFile, ReadingAnotherFileKeepsNothingOfTheOneBefore)
+{
+    std::string large = "Symbol,Date,Close,Volume\n";
+    for (int i = 0; i < 20000; ++i)
+        large += "S" + std::to_string(i) + ",x,1.25,1\n";
+    large += "\t,x,1,1\n";
+    OneDayFile file;
+    ASSERT_EQ(parseOneDayFile(large, file), ImportParse::Ok);
+    ASSERT_EQ(file.size(), 20000u);
+    EXPECT_EQ(file.refusedLines, std::vector<size_t>{20002});
+    ASSERT_EQ(parseOneDayFile("BB.L,x,2.5,1\nCC,x,3,1\n", file), ImportParse::Ok);
+    ASSERT_EQ(file.size(), 2u);
+    EXPECT_EQ(file.firstSymbol(), "BB.L");
+    EXPECT_TRUE(file.refusedLines.empty());
+    EXPECT_EQ(file.lines()[1].symbol(), "CC");
+    EXPECT_EQ(file.lines()[1].price, 3.0f);
+
+    OneDayFile moved = std::move(file);
+    EXPECT_EQ(moved.size(), 2u);
+    EXPECT_EQ(moved.firstSymbol(), "BB.L");
+    EXPECT_TRUE(file.empty()); // NOLINT(bugprone-use-after-move): a moved-from file is empty
+    file.add("DD", 4);
+    EXPECT_EQ(file.lines()[0].symbol(), "DD");
+    EXPECT_EQ(parseOneDayFile("no fields\n", moved), ImportParse::NotRecognized);
+    EXPECT_TRUE(moved.empty());
+}
+
 // The store update against the simple way (SimpleOneDayImport.h): markets and
 // files in code order (the walk along both) and out of it (the look-ups), with
 // shares named twice, held twice, not in the market or new, the index named,
