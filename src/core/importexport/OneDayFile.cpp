@@ -6,6 +6,7 @@
 #include "store/Codes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -44,6 +45,24 @@ inline uint32_t bytesEqual(__m128i a, __m128i b, char c)
 }
 #endif
 
+// Masks of the bytes below a place: kBelow[k] has the k lowest bits set.
+constexpr auto kBelow = [] {
+    std::array<uint32_t, 33> m{};
+    for (size_t k = 0; k < 32; ++k)
+        m[k] = (uint32_t(1) << k) - 1;
+    m[32] = ~uint32_t(0);
+    return m;
+}();
+
+// The bytes of a code of k characters within 16: kCodeBytes[k] has 0xFF in its k first.
+alignas(16) constexpr auto kCodeBytes = [] {
+    std::array<std::array<char, 16>, kCodeWidth + 1> m{};
+    for (size_t k = 0; k <= size_t(kCodeWidth); ++k)
+        for (size_t i = 0; i < k; ++i)
+            m[k][i] = char(0xFF);
+    return m;
+}();
+
 // The lines kept so far, in local copies kept in registers while a window's
 // lines go by.
 struct Room {
@@ -51,11 +70,13 @@ struct Room {
     size_t count;
     size_t room; // 0: lines are not taken this way (up to the first line kept, which tells the suffix)
 
-    // A line of up to 31 bytes: its commas, its symbol and its price from
-    // one look at its first 32 (the line feed at p[n]), written as a whole
-    // line at once. False when the line reader is to take it.
-    inline __attribute__((always_inline)) bool take(const char* p, size_t n, size_t number,
-                                                    std::vector<size_t>& refused)
+    // The usual line of up to 31 bytes: its commas, its symbol and its
+    // price from one look at its first 32 (the line feed at p[n]), written
+    // as a whole line at once. False for any other line, which the line
+    // reader is to take: one whose symbol is refused or longer than 16
+    // bytes, whose price is of another form than "digits.dd", or with fewer
+    // than three fields.
+    inline __attribute__((always_inline)) bool take(const char* p, size_t n)
     {
 #if defined(__SSE2__)
         if (count == room || n >= 32)
@@ -64,48 +85,39 @@ struct Room {
         if (size == 0)
             return true;
         const __m128i a = load16(p), b = load16(p + 16);
-        const uint32_t commas = bytesEqual(a, b, ',') & ((uint32_t(1) << n) - 1);
+        const uint32_t commas = bytesEqual(a, b, ',') & kBelow[n];
         if ((commas & (commas - 1)) == 0)
-            return false; // fewer than three fields: the line reader tells
+            return false;
         const size_t first = size_t(__builtin_ctz(commas));
         const size_t last = size_t(31 - __builtin_clz(commas));
         const size_t beforeLast = size_t(31 - __builtin_clz(commas & ~(uint32_t(1) << last)));
-        bool showable;
-        if (first <= 16) {
-            const uint32_t in = (uint32_t(1) << first) - 1;
-            const __m128i control = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(a, _mm_set1_epi8(0x1F)), a),
-                                                 _mm_cmpeq_epi8(a, _mm_set1_epi8(0x7F)));
-            const uint32_t spaces = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(' '))));
-            showable = (uint32_t(_mm_movemask_epi8(control)) & in) == 0 && (spaces & in) != in;
-        } else {
-            showable = isShowableShareCode(std::string_view(p, first));
-        }
-        if (!showable) {
-            refused.push_back(number);
-            return true;
-        }
-        // The price: the usual form from the 8 bytes that end its field.
+        if (first > 16 || last < 8)
+            return false;
+        // A symbol of spaces only, or with a control character, is refused.
+        const uint32_t in = kBelow[first];
+        const __m128i control = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(a, _mm_set1_epi8(0x1F)), a),
+                                             _mm_cmpeq_epi8(a, _mm_set1_epi8(0x7F)));
+        const uint32_t spaces = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(' '))));
+        if ((uint32_t(_mm_movemask_epi8(control)) & in) != 0 || (spaces & in) == in)
+            return false;
+        // The price from the 8 bytes that end its field.
         const size_t start = beforeLast + 1;
         const bool negative = p[start] == '-';
+        uint64_t tail;
+        std::memcpy(&tail, p + last - 8, 8);
         float price;
-        uint64_t tail = 0;
-        if (last >= 8)
-            std::memcpy(&tail, p + last - 8, 8);
-        if (last >= 8 && csvtext::readCentsAt(tail, last - start - negative, price))
-            price = negative ? -price : price;
-        else
-            price = readPrice(takePrice(std::string_view(p + start, last - start)));
+        if (!csvtext::readCentsAt(tail, last - start - negative, price))
+            return false;
         // The symbol padded with spaces, its length after it.
         OneDayLine* line = lines + count++;
-        const __m128i shorter = _mm_cmplt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                                               _mm_set1_epi8(char(std::min<size_t>(first, kCodeWidth))));
-        const __m128i code = _mm_or_si128(_mm_and_si128(shorter, a), _mm_andnot_si128(shorter, _mm_set1_epi8(' ')));
+        const __m128i kept = load16(kCodeBytes[std::min<size_t>(first, kCodeWidth)].data());
+        const __m128i code = _mm_or_si128(_mm_and_si128(kept, a), _mm_andnot_si128(kept, _mm_set1_epi8(' ')));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(line), code);
         line->symbolSize = uint8_t(std::min<size_t>(first, kCodeWidth + 1));
-        line->price = price;
+        line->price = negative ? -price : price;
         return true;
 #else
-        (void)p, (void)n, (void)number, (void)refused;
+        (void)p, (void)n;
         return false;
 #endif
     }
@@ -126,17 +138,29 @@ class OneDayFileWriter {
     {
         Room r = m_room;
         CsvTake result = CsvTake::On;
-        auto other = [&](const char* p, size_t n, size_t number) {
-            m_room = r;
-            result = m_scanner.takeLine(p, n, number, *this);
-            r = m_room;
-            return result == CsvTake::On;
-        };
-        CsvScanner::forEachLine(w, [&](const char* p, size_t n, size_t number) {
-            return r.take(p, n, number, m_out.refusedLines) || other(p, n, number);
-        });
+        CsvScanner::forEachLine(
+            w, [&](const char* p, size_t n, size_t number) __attribute__((always_inline)) {
+                if (r.take(p, n))
+                    return true;
+                const Other o = other(r, p, n, number);
+                r = o.room;
+                result = o.take;
+                return result == CsvTake::On;
+            });
         m_room = r;
         return result;
+    }
+
+    // Any other line, through the line reader, apart from the usual ones.
+    struct Other {
+        Room room;
+        CsvTake take;
+    };
+    __attribute__((noinline)) Other other(Room r, const char* p, size_t n, size_t number)
+    {
+        m_room = r;
+        const CsvTake take = m_scanner.takeLine(p, n, number, *this);
+        return {m_room, take};
     }
 
     // Any other line: false when it makes the file no one-day file.
