@@ -152,13 +152,10 @@ class CsvScanner {
     ~CsvScanner();
 
     // The lines a window at a time, to onWindow(CsvWindow&) which returns a
-    // CsvTake: lines found with forEachLine, handed over with takeLine.
+    // CsvTake: lines found by the reader, those it does not read itself
+    // handed over with takeLine.
     template <class OnWindow> CsvScanEnd scanWindows(OnWindow&& onWindow);
 
-    // Each line of the window to each(const char* line, size_t bytes up to
-    // its line feed, size_t number) while it returns true; the window moves
-    // past it then.
-    template <class Each> static void forEachLine(CsvWindow& w, Each&& each);
     // The line at p, with n bytes up to its line feed, to onLine(const CsvLine&).
     template <class OnLine> CsvTake takeLine(const char* p, size_t n, size_t number, OnLine& onLine);
 
@@ -166,8 +163,6 @@ class CsvScanner {
     void findCapitalC(bool on) { m_findC = on; }
 
   private:
-    // Line feeds of 64 bytes, one bit each.
-    static uint64_t lineFeeds(const char* p);
     // The commas (and "C"s) of the line at p.
     void describe(const char* p, size_t size);
     void refill(); // m_ended at the end of the source or on an error (m_failed)
@@ -233,11 +228,6 @@ inline void feedsAndCommas(const char* p, uint64_t& feeds, uint64_t& commas)
 }
 } // namespace csvscan
 
-inline uint64_t CsvScanner::lineFeeds(const char* p)
-{
-    return csvscan::bytesEqual(p, '\n');
-}
-
 inline __attribute__((always_inline)) void CsvScanner::describe(const char* p, size_t size)
 {
     // Lines of real files are short: their commas in one mask. A longer line
@@ -249,30 +239,6 @@ inline __attribute__((always_inline)) void CsvScanner::describe(const char* p, s
             m_line.commas &= (uint64_t(1) << size) - 1;
     }
     m_line.capitalC = m_findC && std::memchr(p, 'C', size) != nullptr;
-}
-
-template <class Each> inline __attribute__((always_inline)) void CsvScanner::forEachLine(CsvWindow& w, Each&& each)
-{
-    // The line feeds 64 bytes at a time from the first line's start.
-    size_t pos = w.pos, number = w.number;
-    for (size_t at = pos; at < w.end; at += 64) {
-        uint64_t feeds = lineFeeds(w.text + at);
-        if (w.end - at < 64)
-            feeds &= (uint64_t(1) << (w.end - at)) - 1;
-        while (feeds) {
-            const size_t lf = at + size_t(__builtin_ctzll(feeds));
-            feeds &= feeds - 1;
-            if (!each(w.text + pos, lf - pos, number)) {
-                w.pos = pos;
-                w.number = number;
-                return;
-            }
-            pos = lf + 1;
-            ++number;
-        }
-    }
-    w.pos = pos;
-    w.number = number;
 }
 
 template <class OnLine> CsvTake CsvScanner::takeLine(const char* p, size_t n, size_t number, OnLine& onLine)

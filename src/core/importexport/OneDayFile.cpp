@@ -71,20 +71,19 @@ struct Room {
     size_t room; // 0: lines are not taken this way (up to the first line kept, which tells the suffix)
 
     // The usual line of up to 31 bytes: its commas, its symbol and its
-    // price from one look at its first 32 (the line feed at p[n]), written
+    // price from one look at its first 32, a and b (the line feed at p[n]), written
     // as a whole line at once. False for any other line, which the line
     // reader is to take: one whose symbol is refused or longer than 16
     // bytes, whose price is of another form than "digits.dd", or with fewer
     // than three fields.
-    inline __attribute__((always_inline)) bool take(const char* p, size_t n)
-    {
 #if defined(__SSE2__)
+    inline __attribute__((always_inline)) bool take(const char* p, size_t n, __m128i a, __m128i b)
+    {
         if (count == room || n >= 32)
             return false;
         const size_t size = n > 0 && p[n - 1] == '\r' ? n - 1 : n;
         if (size == 0)
             return true;
-        const __m128i a = load16(p), b = load16(p + 16);
         const uint32_t commas = bytesEqual(a, b, ',') & kBelow[n];
         if ((commas & (commas - 1)) == 0)
             return false;
@@ -116,11 +115,8 @@ struct Room {
         line->symbolSize = uint8_t(std::min<size_t>(first, kCodeWidth + 1));
         line->price = negative ? -price : price;
         return true;
-#else
-        (void)p, (void)n;
-        return false;
-#endif
     }
+#endif
 };
 
 } // namespace
@@ -134,19 +130,44 @@ class OneDayFileWriter {
         m_room = {out.m_lines.get(), 0, 0};
     }
 
+    // The lines whose line feed lies in the window, one after another: a
+    // short line's line feed from the same look at its first 32 bytes that
+    // reads it, a longer one's looked for further.
     CsvTake window(CsvWindow& w)
     {
         Room r = m_room;
+        const char* text = w.text;
+        size_t pos = w.pos, number = w.number;
         CsvTake result = CsvTake::On;
-        CsvScanner::forEachLine(
-            w, [&](const char* p, size_t n, size_t number) __attribute__((always_inline)) {
-                if (r.take(p, n))
-                    return true;
+        while (pos < w.end) {
+            const char* p = text + pos;
+            size_t n;
+            bool taken = false;
+#if defined(__SSE2__)
+            const __m128i a = load16(p), b = load16(p + 16);
+            n = size_t(__builtin_ctz(bytesEqual(a, b, '\n') | 0x80000000u));
+            if (n < 31 && pos + n < w.end) {
+                taken = r.take(p, n, a, b);
+            } else
+#endif
+            {
+                const void* lf = std::memchr(p, '\n', w.end - pos);
+                if (!lf)
+                    break; // the rest of the line is still to come
+                n = size_t(static_cast<const char*>(lf) - p);
+            }
+            if (!taken) {
                 const Other o = other(r, p, n, number);
                 r = o.room;
                 result = o.take;
-                return result == CsvTake::On;
-            });
+                if (result != CsvTake::On)
+                    break;
+            }
+            pos += n + 1;
+            ++number;
+        }
+        w.pos = pos;
+        w.number = number;
         m_room = r;
         return result;
     }
