@@ -118,6 +118,15 @@ inline CodeKey keyOf(const char* code)
     return CodeKey(__builtin_bswap64(head)) << 8 | uint8_t(code[8]);
 }
 
+// Whether two padded codes are the same.
+inline bool sameCode(const char* a, const char* b)
+{
+    uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    return x == y && a[8] == b[8];
+}
+
 // What an import works in, kept on the thread from one file to the next: a
 // fresh room would be mapped in anew by every import.
 struct Workspace {
@@ -235,30 +244,45 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         int at = 1;       // the first share from position 1 on whose code is not below the file's
         int lastNew = -1; // the last new share
         CodeKey lastNewKey = 0, previous = 0;
+        bool atLast = false; // the line before named the share at `at` (then keys[at] is its code)
+        const char* codes = s.codes.data();
+        const char* indexCode = before > 0 ? codes : added.data();
         for (size_t k = 0; k < lines.size(); ++k) {
             if (!lines[k].fits())
                 continue;
-            const CodeKey key = keyOf(lines[k].code);
-            if (key < previous) {
+            const char* code = lines[k].code;
+            // The usual line: the share after the one the line before named,
+            // told by its bytes alone (the market's codes are in order).
+            if (atLast && at + 1 < before && sameCode(code, codes + size_t(at + 1) * kCodeWidth) &&
+                keys[at] < keys[at + 1] && !sameCode(code, indexCode)) {
+                ++at;
+                assign(at, lines[k].price);
+                continue;
+            }
+            const CodeKey key = keyOf(code);
+            if (key < (atLast ? keys[at] : previous)) {
                 inOrder = false;
                 break;
             }
             previous = key;
+            atLast = false;
             int pos = -1;
             if (key == index) {
                 pos = 0;
             } else {
                 while (at < before && keys[at] < key)
                     ++at;
-                if (at < before && keys[at] == key)
+                if (at < before && keys[at] == key) {
                     pos = at;
-                else if (lastNew >= 0 && lastNewKey == key)
+                    atLast = true;
+                } else if (lastNew >= 0 && lastNewKey == key) {
                     pos = lastNew;
+                }
             }
             if (pos < 0) {
                 if (anyLineHighlighted)
                     continue;
-                pos = lastNew = addShare(lines[k].code);
+                pos = lastNew = addShare(code);
                 lastNewKey = key;
             }
             assign(pos, lines[k].price);
