@@ -219,9 +219,16 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         price[size_t(pos)] = value;
         named[size_t(pos)] = 1;
     };
+    // The new shares' codes go into room made for them all at once, the
+    // count kept apart (not in the string, read back at every new share).
+    const size_t addedBefore = added.size();
+    added.resize(addedBefore + lines.size() * size_t(kCodeWidth));
+    char* const newCodes = added.data() + addedBefore;
+    const int firstNew = before + int(addedBefore / kCodeWidth);
+    int newCount = 0;
     auto addShare = [&](const char* code) {
-        added.append(code, size_t(kCodeWidth));
-        return before + int(added.size() / kCodeWidth) - 1;
+        std::memcpy(newCodes + size_t(newCount) * kCodeWidth, code, size_t(kCodeWidth));
+        return firstNew + newCount++;
     };
     // Both in code order (as the files and markets of a price server usually
     // are): one walk along both instead of a look-up per line, which finds out
@@ -229,7 +236,6 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     // first, each code made a number once. The index code at position 0 is
     // looked at first, as the first position holding a code wins; a share
     // named twice comes twice in a row.
-    const size_t addedBefore = added.size();
     std::vector<CodeKey>& marketKeys = work.keys;
     marketKeys.resize(size_t(std::max(before, 1)));
     bool inOrder = true;
@@ -290,7 +296,7 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     }
     if (!inOrder) {
         // Out of order: a look-up per line, from the start.
-        added.resize(addedBefore);
+        newCount = 0;
         std::fill(price.begin(), price.end(), 0.0f);
         std::fill(named.begin(), named.end(), char(0));
         CodeIndex positions(s.codes, added, bound);
@@ -311,7 +317,8 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
             assign(pos, lines[k].price);
         }
     }
-    const int total = before + int(added.size() / kCodeWidth);
+    added.resize(addedBefore + size_t(newCount) * kCodeWidth);
+    const int total = firstNew + newCount;
 
     // Holiday check, on the day as it would stand, before anything changes.
     bool dropFollowingDay = false;
