@@ -1,5 +1,7 @@
 #include "importexport/CsvScan.h"
 
+#include "common/ThreadSpare.h"
+
 #include <algorithm>
 
 namespace trendmill {
@@ -10,14 +12,6 @@ namespace {
 constexpr size_t kPiece = 128 * 1024;
 // Room after the bytes: a block of 64 is always read whole.
 constexpr size_t kSlack = 64;
-
-// The buffer of the last scanner of this thread, kept for the next one: a
-// fresh buffer of this size would be mapped in anew by every import.
-struct SpareBuffer {
-    std::unique_ptr<char[]> bytes;
-    size_t capacity = 0;
-};
-thread_local SpareBuffer t_spare;
 
 } // namespace
 
@@ -50,21 +44,16 @@ CsvScanner::CsvScanner(CsvSource& source, bool findCapitalC) : m_source(source),
     // file needs no more than its own size.
     const uint64_t hint = source.sizeHint();
     const size_t piece = hint > 0 && hint < kPiece ? size_t(hint) + kSlack : kPiece;
-    m_capacity = piece + kMaxCsvLine + 4 * kSlack;
-    if (t_spare.bytes && t_spare.capacity >= m_capacity) {
-        m_buffer = std::move(t_spare.bytes);
-        m_capacity = t_spare.capacity;
-    } else {
-        m_buffer.reset(new char[m_capacity + 2 * kSlack]); // and a line feed after the last line
-    }
+    // Room after it for a line feed after the last line; the buffer of the
+    // last scanner of this thread when it is large enough.
+    size_t size = 0;
+    m_buffer = takeSpare<char>(piece + kMaxCsvLine + 6 * kSlack, size);
+    m_capacity = size - 2 * kSlack;
 }
 
 CsvScanner::~CsvScanner()
 {
-    if (!t_spare.bytes || t_spare.capacity < m_capacity) {
-        t_spare.bytes = std::move(m_buffer);
-        t_spare.capacity = m_capacity;
-    }
+    keepSpare(m_buffer, m_capacity + 2 * kSlack);
 }
 
 void CsvScanner::refill()

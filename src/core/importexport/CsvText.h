@@ -86,15 +86,15 @@ inline __attribute__((always_inline)) bool readCentsAt(uint64_t tail, size_t siz
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
     // Digits become 0-9 and the point 0; the bytes before the field 0 as well.
     // The field's bytes (the highest `size`), from a table rather than a shift by a variable amount.
-    constexpr uint64_t kField[9] = {0,
-                                    0xFF00000000000000ull,
-                                    0xFFFF000000000000ull,
-                                    0xFFFFFF0000000000ull,
-                                    0xFFFFFFFF00000000ull,
-                                    0xFFFFFFFFFF000000ull,
-                                    0xFFFFFFFFFFFF0000ull,
-                                    0xFFFFFFFFFFFFFF00ull,
-                                    0xFFFFFFFFFFFFFFFFull};
+    static constexpr uint64_t kField[9] = {0,
+                                           0xFF00000000000000ull,
+                                           0xFFFF000000000000ull,
+                                           0xFFFFFF0000000000ull,
+                                           0xFFFFFFFF00000000ull,
+                                           0xFFFFFFFFFF000000ull,
+                                           0xFFFFFFFFFFFF0000ull,
+                                           0xFFFFFFFFFFFFFF00ull,
+                                           0xFFFFFFFFFFFFFFFFull};
     const uint64_t d = (tail ^ (kOnes * '0') ^ (uint64_t('.' ^ '0') << 40)) & kField[size];
     if (((((d + kOnes * 0x76) | d) & kHigh) | (d & (uint64_t(0xFF) << 40))) != 0)
         return false;

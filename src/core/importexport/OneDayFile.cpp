@@ -1,6 +1,7 @@
 #include "importexport/OneDayFile.h"
 
 #include "common/Text.h"
+#include "common/ThreadSpare.h"
 #include "importexport/CsvScan.h"
 #include "importexport/CsvText.h"
 #include "store/Codes.h"
@@ -250,25 +251,15 @@ OneDayLine oneDayLine(std::string_view symbol, float price)
 
 namespace {
 
-// The room of the last file read on this thread, kept for the next one: a
-// fresh one would be mapped in anew by every import. A very large file's is
-// given back.
+// The room of the last file read on this thread is kept for the next one; a
+// very large file's is given back.
 constexpr size_t kKeptRoom = size_t(1) << 14;
-struct SpareLines {
-    std::unique_ptr<OneDayLine[]> lines;
-    size_t room = 0;
-};
-thread_local SpareLines t_spareLines;
 
 } // namespace
 
 OneDayFile::~OneDayFile()
 {
-    SpareLines& spare = t_spareLines;
-    if (m_lines && m_room <= kKeptRoom && m_room > spare.room) {
-        spare.lines = std::move(m_lines);
-        spare.room = m_room;
-    }
+    keepSpare(m_lines, m_room, kKeptRoom);
 }
 
 OneDayFile& OneDayFile::operator=(OneDayFile&& other) noexcept
@@ -287,17 +278,11 @@ OneDayFile& OneDayFile::operator=(OneDayFile&& other) noexcept
 
 void OneDayFile::makeRoom(size_t room, size_t keep)
 {
-    SpareLines& spare = t_spareLines;
-    std::unique_ptr<OneDayLine[]> lines;
-    if (spare.room >= room) {
-        lines = std::move(spare.lines);
-        room = std::exchange(spare.room, 0);
-    } else {
-        lines = std::make_unique_for_overwrite<OneDayLine[]>(room);
-    }
+    size_t size = 0;
+    std::unique_ptr<OneDayLine[]> lines = takeSpare<OneDayLine>(room, size);
     std::copy_n(m_lines.get(), keep, lines.get());
     m_lines = std::move(lines);
-    m_room = room;
+    m_room = size;
 }
 
 void OneDayFile::clear()

@@ -237,7 +237,7 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     // looked at first, as the first position holding a code wins; a share
     // named twice comes twice in a row.
     std::vector<CodeKey>& marketKeys = work.keys;
-    marketKeys.resize(size_t(std::max(before, 1)));
+    marketKeys.resize(size_t(before));
     bool inOrder = true;
     for (int i = 0; i < before; ++i) {
         marketKeys[size_t(i)] = keyOf(s.codes.data() + size_t(i) * kCodeWidth);
@@ -252,7 +252,6 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         CodeKey lastNewKey = 0, previous = 0;
         bool atLast = false; // the line before named the share at `at` (then keys[at] is its code)
         const char* codes = s.codes.data();
-        const char* indexCode = before > 0 ? codes : added.data();
         for (size_t k = 0; k < lines.size(); ++k) {
             if (!lines[k].fits())
                 continue;
@@ -260,7 +259,7 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
             // The usual line: the share after the one the line before named,
             // told by its bytes alone (the market's codes are in order).
             if (atLast && at + 1 < before && sameCode(code, codes + size_t(at + 1) * kCodeWidth) &&
-                keys[at] < keys[at + 1] && !sameCode(code, indexCode)) {
+                keys[at] < keys[at + 1] && keys[at + 1] != index) {
                 ++at;
                 assign(at, lines[k].price);
                 continue;
