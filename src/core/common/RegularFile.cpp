@@ -50,10 +50,8 @@ FileReadStatus RegularFile::open(const std::filesystem::path& file)
         ::close(fd);
         return FileReadStatus::NotRegular;
     }
-    // Regular files never block; reads go on as usual.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // Reading a regular file never waits, so the no-waiting mark left on the
+    // descriptor changes nothing and stays.
     m_fd = fd;
     m_size = uint64_t(st.st_size);
     m_pos = 0;

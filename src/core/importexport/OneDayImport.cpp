@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace trendmill {
 
@@ -56,7 +57,7 @@ std::string indexCode(const std::string& marketCode)
 // Positions from `present` on are the file's new shares, in `added`.
 class CodeIndex {
   public:
-    CodeIndex(const std::string& codes, const std::string& added, size_t capacity) : m_codes(codes), m_added(added)
+    CodeIndex(const std::string& codes, const char* added, size_t capacity) : m_codes(codes), m_added(added)
     {
         size_t size = 16;
         while (size < capacity * 2)
@@ -92,7 +93,7 @@ class CodeIndex {
     {
         const size_t present = m_codes.size() / kCodeWidth;
         return size_t(pos) < present ? m_codes.data() + size_t(pos) * kCodeWidth
-                                     : m_added.data() + (size_t(pos) - present) * kCodeWidth;
+                                     : m_added + (size_t(pos) - present) * kCodeWidth;
     }
     static size_t hash(const char* code)
     {
@@ -104,7 +105,7 @@ class CodeIndex {
     }
 
     const std::string& m_codes;
-    const std::string& m_added;
+    const char* m_added;
     std::vector<int> m_slots;
     size_t m_mask = 0;
 };
@@ -132,14 +133,25 @@ inline bool sameCode(const char* a, const char* b)
 struct Workspace {
     std::vector<float> price;
     std::vector<char> named;
-    std::string added;
-    std::vector<CodeKey> keys;
+    // The padded codes of the new shares: room for `addedRoom` codes, not
+    // cleared between files.
+    std::unique_ptr<char[]> added;
+    size_t addedRoom = 0;
 
+    // Room for `count` new codes; what was in it is not kept.
+    char* addedFor(size_t count)
+    {
+        if (count > addedRoom) {
+            added = std::make_unique_for_overwrite<char[]>(count * size_t(kCodeWidth));
+            addedRoom = count;
+        }
+        return added.get();
+    }
     // A very large market's room is given back.
     void trim()
     {
         constexpr size_t kKept = size_t(1) << 14;
-        if (keys.capacity() > kKept || price.capacity() > 2 * kKept || added.capacity() > kKept * kCodeWidth)
+        if (price.capacity() > 2 * kKept || addedRoom > kKept)
             *this = Workspace();
     }
 };
@@ -204,10 +216,12 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     const int before = s.shareCount();
     Workspace& work = t_workspace;
     work.trim();
-    std::string& added = work.added; // padded codes of the new shares
-    added.clear();
+    // Padded codes of the new shares; a market is never without its index
+    // series at position 0.
+    const size_t addedBefore = before == 0 ? 1 : 0;
+    char* const added = work.addedFor(addedBefore + lines.size());
     if (before == 0)
-        added = indexCode(market); // a market is never without its index series at position 0
+        std::memcpy(added, indexCode(market).data(), size_t(kCodeWidth));
     // Each share's price of the day, and whether the file names it (a share
     // named twice takes its last price).
     const size_t bound = size_t(before) + lines.size() + 1;
@@ -219,12 +233,8 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         price[size_t(pos)] = value;
         named[size_t(pos)] = 1;
     };
-    // The new shares' codes go into room made for them all at once, the
-    // count kept apart (not in the string, read back at every new share).
-    const size_t addedBefore = added.size();
-    added.resize(addedBefore + lines.size() * size_t(kCodeWidth));
-    char* const newCodes = added.data() + addedBefore;
-    const int firstNew = before + int(addedBefore / kCodeWidth);
+    char* const newCodes = added + addedBefore * size_t(kCodeWidth);
+    const int firstNew = before + int(addedBefore);
     int newCount = 0;
     auto addShare = [&](const char* code) {
         std::memcpy(newCodes + size_t(newCount) * kCodeWidth, code, size_t(kCodeWidth));
@@ -232,40 +242,44 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     };
     // Both in code order (as the files and markets of a price server usually
     // are): one walk along both instead of a look-up per line, which finds out
-    // on the way whether the file's codes are; the market's are looked at
-    // first, each code made a number once. The index code at position 0 is
-    // looked at first, as the first position holding a code wins; a share
-    // named twice comes twice in a row.
-    std::vector<CodeKey>& marketKeys = work.keys;
-    marketKeys.resize(size_t(before));
+    // on the way whether the file's codes are. It needs the market's codes
+    // from position 1 on in strict order and none of them the index code at
+    // position 0 (which is looked at first, as the first position holding a
+    // code wins); a market that is not so takes the look-ups. A share named
+    // twice in the file comes twice in a row.
+    const char* codes = s.codes.data();
+    auto keyAt = [codes](int pos) { return keyOf(codes + size_t(pos) * kCodeWidth); };
+    // A new market's index code is the first of the new ones.
+    const CodeKey index = before > 0 ? keyAt(0) : keyOf(added);
     bool inOrder = true;
-    for (int i = 0; i < before; ++i) {
-        marketKeys[size_t(i)] = keyOf(s.codes.data() + size_t(i) * kCodeWidth);
-        inOrder = inOrder && (i < 2 || marketKeys[size_t(i)] >= marketKeys[size_t(i - 1)]);
+    if (before > 1) {
+        CodeKey last = keyAt(1);
+        bool strict = last != index;
+        for (int i = 2; i < before; ++i) {
+            const CodeKey key = keyAt(i);
+            strict = strict && last < key && key != index;
+            last = key;
+        }
+        inOrder = strict;
     }
     if (inOrder) {
-        const CodeKey* keys = marketKeys.data();
-        // A new market's index code is the first of the new ones.
-        const CodeKey index = before > 0 ? keys[0] : keyOf(added.data());
         int at = 1;       // the first share from position 1 on whose code is not below the file's
         int lastNew = -1; // the last new share
         CodeKey lastNewKey = 0, previous = 0;
-        bool atLast = false; // the line before named the share at `at` (then keys[at] is its code)
-        const char* codes = s.codes.data();
+        bool atLast = false; // the line before named the share at `at`
         for (size_t k = 0; k < lines.size(); ++k) {
             if (!lines[k].fits())
                 continue;
             const char* code = lines[k].code;
             // The usual line: the share after the one the line before named,
-            // told by its bytes alone (the market's codes are in order).
-            if (atLast && at + 1 < before && sameCode(code, codes + size_t(at + 1) * kCodeWidth) &&
-                keys[at] < keys[at + 1] && keys[at + 1] != index) {
+            // told by its bytes alone.
+            if (atLast && at + 1 < before && sameCode(code, codes + size_t(at + 1) * kCodeWidth)) {
                 ++at;
                 assign(at, lines[k].price);
                 continue;
             }
             const CodeKey key = keyOf(code);
-            if (key < (atLast ? keys[at] : previous)) {
+            if (key < (atLast ? keyAt(at) : previous)) {
                 inOrder = false;
                 break;
             }
@@ -275,9 +289,9 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
             if (key == index) {
                 pos = 0;
             } else {
-                while (at < before && keys[at] < key)
+                while (at < before && keyAt(at) < key)
                     ++at;
-                if (at < before && keys[at] == key) {
+                if (at < before && keyAt(at) == key) {
                     pos = at;
                     atLast = true;
                 } else if (lastNew >= 0 && lastNewKey == key) {
@@ -316,7 +330,6 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
             assign(pos, lines[k].price);
         }
     }
-    added.resize(addedBefore + size_t(newCount) * kCodeWidth);
     const int total = firstNew + newCount;
 
     // Holiday check, on the day as it would stand, before anything changes.
@@ -387,6 +400,7 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     // index sum (every share's price that day, in position order), which is
     // added up apart, a chain of additions without the walk's memory traffic.
     const bool shift = mode == Mode::Insert;
+    const bool newLast = shift && place == n - 1;
     float* dayPrice = price.data();
     const char* isNamed = named.data();
     PriceSeries* series = s.series.data();
@@ -398,6 +412,16 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
                 __builtin_prefetch(next.data() + (place - offset));
         }
         PriceSeries& v = series[i];
+        if (newLast && int(v.size()) == n) {
+            // The usual case: a series as long as the day list gains a new
+            // last day, the file's price or the last one carried, and loses
+            // its oldest.
+            const float value = isNamed[i] ? dayPrice[i] : carried(v.back());
+            v.dropFront(1);
+            v.push_back(value);
+            dayPrice[i] = value;
+            continue;
+        }
         if (shift) {
             const int offset = n - int(v.size());
             if (offset <= place) {
@@ -427,7 +451,7 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         }
     }
     // The new shares: 0 on every other day.
-    s.codes += added;
+    s.codes.append(added, (addedBefore + size_t(newCount)) * size_t(kCodeWidth));
     s.series.reserve(size_t(total));
     for (int pos = before; pos < total; ++pos) {
         s.series.emplace_back(size_t(days), 0.0f);

@@ -373,10 +373,10 @@ TEST(OneDayFile, ReadingAnotherFileKeepsNothingOfTheOneBefore)
 
 // The store update against the simple way (SimpleOneDayImport.h): markets and
 // files in code order (the walk along both) and out of it (the look-ups), with
-// shares named twice, held twice, not in the market or new, the index named,
-// symbols too long, a market suffix, short series, every place of the day,
-// both answers to the holiday questions, and many files one after another
-// into the same market.
+// shares named twice, held twice, not in the market or new, the index named
+// (and its code held again by a share), symbols too long, a market suffix,
+// short series, every place of the day, both answers to the holiday
+// questions, and many files one after another into the same market.
 TEST(OneDayUpdate, AgreesWithOneShareAtATime)
 {
     uint32_t state = 5;
@@ -410,7 +410,7 @@ TEST(OneDayUpdate, AgreesWithOneShareAtATime)
         const int shares = n == 0 && chance(50) ? 0 : 1 + int(below(30));
         std::vector<std::string> codes;
         for (int i = 1; i < shares; ++i)
-            codes.push_back(code(40) + tail);
+            codes.push_back(chance(6) ? "^XYZ" : code(40) + tail); // now and then the index code held again
         if (chance(60))
             std::sort(codes.begin(), codes.end());
         for (int i = 0; i < shares; ++i) {
