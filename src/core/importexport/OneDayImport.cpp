@@ -166,7 +166,7 @@ std::string holidayQuestion(DayDate day, const std::string& market)
 } // namespace
 
 OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const OneDayFile& file,
-                           bool anyLineHighlighted, const std::string& fileName, Prompts& prompts)
+                           bool anyLineHighlighted, const std::string& fileName, Prompts& prompts, bool* grouped)
 {
     MarketSlot& s = store.editSlot(slotIndex);
     const std::string market = store.marketFileCode(slotIndex);
@@ -253,14 +253,33 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     const CodeKey index = before > 0 ? keyAt(0) : keyOf(added);
     bool inOrder = true;
     if (before > 1) {
-        CodeKey last = keyAt(1);
-        bool strict = last != index;
+        // Each code as its first eight bytes, a number that orders as they
+        // do, and its last byte.
+        uint64_t lastHead;
+        std::memcpy(&lastHead, codes + kCodeWidth, 8);
+        lastHead = __builtin_bswap64(lastHead);
+        uint8_t lastTail = uint8_t(codes[2 * kCodeWidth - 1]);
+        unsigned misplaced = 0;
         for (int i = 2; i < before; ++i) {
-            const CodeKey key = keyAt(i);
-            strict = strict && last < key && key != index;
-            last = key;
+            const char* code = codes + size_t(i) * kCodeWidth;
+            uint64_t head;
+            std::memcpy(&head, code, 8);
+            head = __builtin_bswap64(head);
+            const uint8_t tail = uint8_t(code[8]);
+            misplaced |= unsigned(head < lastHead) | (unsigned(head == lastHead) & unsigned(tail <= lastTail));
+            lastHead = head;
+            lastTail = tail;
         }
-        inOrder = strict;
+        // In order, the index code is found by halving.
+        int low = 1, high = before;
+        while (low < high) {
+            const int mid = low + (high - low) / 2;
+            if (keyAt(mid) < index)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        inOrder = misplaced == 0 && (low == before || keyAt(low) != index);
     }
     if (inOrder) {
         int at = 1;       // the first share from position 1 on whose code is not below the file's
@@ -461,6 +480,21 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     float sum = 0;
     for (int pos = 1; pos < total; ++pos)
         sum += std::fabs(dayPrice[pos]);
+    // On the last day, the day's prices are the last prices: the delisted
+    // block needs none positive, the live shares all positive (a share
+    // without prices has 0).
+    if (grouped) {
+        *grouped = place == days - 1;
+        if (*grouped) {
+            const int delisted = std::min(int(s.delisted), total - 1);
+            int misplaced = 0;
+            for (int pos = 1; pos <= delisted; ++pos)
+                misplaced += dayPrice[pos] > 0;
+            for (int pos = std::max(delisted, 0) + 1; pos < total; ++pos)
+                misplaced += !(dayPrice[pos] > 0);
+            *grouped = misplaced == 0;
+        }
+    }
 
     // The index series: the sum over the number of data lines.
     if (!dropFollowingDay)

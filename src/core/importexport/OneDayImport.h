@@ -33,7 +33,12 @@ enum class OneDayOutcome {
 // against a neighbouring day is offered as a holiday. Finally the index series
 // at that day becomes the sum of every share's price that day divided by the
 // number of data lines.
+//
+// `grouped`, when given, is set on a change to whether the market's shares
+// are now grouped as regroupDelisted leaves them, so that it would change
+// nothing; that is known only when the day is the market's last (otherwise
+// false).
 OneDayOutcome importOneDay(MarketStore& store, int slot, DayDate day, const OneDayFile& file, bool anyLineHighlighted,
-                           const std::string& fileName, Prompts& prompts);
+                           const std::string& fileName, Prompts& prompts, bool* grouped = nullptr);
 
 } // namespace trendmill

@@ -125,6 +125,7 @@ ImportResult importPriceFiles(MarketStore& store, const fs::path& dataDir, const
 {
     ImportResult result;
     std::set<int> changed;
+    std::set<int> grouped; // slots a one-day import left grouped as regroupDelisted would
     HistoryPrices history;
     OneDayFile lines;
 
@@ -163,6 +164,7 @@ ImportResult importPriceFiles(MarketStore& store, const fs::path& dataDir, const
             imported.modified = true;
             store.installMarket(slot, std::move(imported));
             changed.insert(slot);
+            grouped.erase(slot);
             continue;
         }
 
@@ -198,10 +200,16 @@ ImportResult importPriceFiles(MarketStore& store, const fs::path& dataDir, const
         } else {
             slot = marketFromName(store, dataDir, name.marketCode, result);
         }
+        bool leftGrouped = false;
         const OneDayOutcome outcome =
-            importOneDay(store, slot, name.day, lines, options.highlightedLine >= 0, fileName, prompts);
-        if (outcome == OneDayOutcome::Changed)
+            importOneDay(store, slot, name.day, lines, options.highlightedLine >= 0, fileName, prompts, &leftGrouped);
+        if (outcome == OneDayOutcome::Changed) {
             changed.insert(slot);
+            if (leftGrouped)
+                grouped.insert(slot);
+            else
+                grouped.erase(slot);
+        }
         if (outcome == OneDayOutcome::Stop) {
             result.stopped = true;
             break;
@@ -209,7 +217,7 @@ ImportResult importPriceFiles(MarketStore& store, const fs::path& dataDir, const
     }
 
     for (int slot = 0; slot < store.slotCount(); ++slot)
-        if (store.slots[size_t(slot)].modified && !store.slots[size_t(slot)].isFree())
+        if (store.slots[size_t(slot)].modified && !store.slots[size_t(slot)].isFree() && !grouped.count(slot))
             store.regroupDelisted(slot);
 
     result.changedSlots.assign(changed.begin(), changed.end());

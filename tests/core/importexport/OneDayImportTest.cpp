@@ -375,8 +375,9 @@ TEST(OneDayFile, ReadingAnotherFileKeepsNothingOfTheOneBefore)
 // files in code order (the walk along both) and out of it (the look-ups), with
 // shares named twice, held twice, not in the market or new, the index named
 // (and its code held again by a share), symbols too long, a market suffix,
-// short series, every place of the day, both answers to the holiday
-// questions, and many files one after another into the same market.
+// short series, a delisted block, every place of the day, both answers to
+// the holiday questions, and many files one after another into the same
+// market; and whether the market is left grouped, against regrouping it.
 TEST(OneDayUpdate, AgreesWithOneShareAtATime)
 {
     uint32_t state = 5;
@@ -421,6 +422,8 @@ TEST(OneDayUpdate, AgreesWithOneShareAtATime)
                 v = chance(10) ? 0.0f : float(int(below(50)) - 10) / 4;
             s.series.push_back(series);
         }
+        if (shares > 1 && chance(30))
+            s.delisted = uint16_t(below(uint32_t(shares)));
 
         // One file, or a few, or a long run of days one after another into
         // the same market (each series' room runs out on the way).
@@ -458,7 +461,9 @@ TEST(OneDayUpdate, AgreesWithOneShareAtATime)
 
             ScriptedPrompts batchedPrompts, simplePrompts;
             batchedPrompts.answers = simplePrompts.answers = answers;
-            const OneDayOutcome a = importOneDay(batched, 0, day, read, highlighted, "XYZ_x.csv", batchedPrompts);
+            bool grouped = false;
+            const OneDayOutcome a =
+                importOneDay(batched, 0, day, read, highlighted, "XYZ_x.csv", batchedPrompts, &grouped);
             const OneDayOutcome b =
                 simple::importOneDay(simple, 0, day, lines, highlighted, "XYZ_x.csv", simplePrompts);
             SCOPED_TRACE(round);
@@ -473,6 +478,14 @@ TEST(OneDayUpdate, AgreesWithOneShareAtATime)
                 ASSERT_EQ(x.series[i].size(), y.series[i].size()) << i;
                 for (size_t j = 0; j < x.series[i].size(); ++j)
                     ASSERT_EQ(std::bit_cast<uint32_t>(x.series[i][j]), std::bit_cast<uint32_t>(y.series[i][j])) << i;
+            }
+            // Told grouped exactly when the new last day leaves regrouping nothing to do.
+            if (a == OneDayOutcome::Changed) {
+                MarketSlot regrouped = x;
+                regroupDelisted(regrouped);
+                const bool same =
+                    regrouped.codes == x.codes && regrouped.delisted == x.delisted && regrouped.series == x.series;
+                ASSERT_EQ(grouped, x.days.back() == day && same);
             }
             ASSERT_EQ(batchedPrompts.errors, simplePrompts.errors);
             ASSERT_EQ(batchedPrompts.questions.size(), simplePrompts.questions.size());
