@@ -477,24 +477,20 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         s.series.back()[size_t(place)] = dayPrice[pos];
     }
     // A share without a price that day adds 0, which leaves the sum as it is.
+    // On the last day, the day's prices are the last prices: the market is
+    // grouped when the delisted block has none positive and the live shares
+    // all positive (a share without prices has 0). Counted on the way, as the
+    // chain of additions leaves time for it.
     float sum = 0;
-    for (int pos = 1; pos < total; ++pos)
-        sum += std::fabs(dayPrice[pos]);
-    // On the last day, the day's prices are the last prices: the delisted
-    // block needs none positive, the live shares all positive (a share
-    // without prices has 0).
-    if (grouped) {
-        *grouped = place == days - 1;
-        if (*grouped) {
-            const int delisted = std::min(int(s.delisted), total - 1);
-            int misplaced = 0;
-            for (int pos = 1; pos <= delisted; ++pos)
-                misplaced += dayPrice[pos] > 0;
-            for (int pos = std::max(delisted, 0) + 1; pos < total; ++pos)
-                misplaced += !(dayPrice[pos] > 0);
-            *grouped = misplaced == 0;
-        }
+    const int delisted = std::min(int(s.delisted), total - 1);
+    int misplaced = 0;
+    for (int pos = 1; pos < total; ++pos) {
+        const float value = dayPrice[pos];
+        sum += std::fabs(value);
+        misplaced += (pos <= delisted) == (value > 0);
     }
+    if (grouped)
+        *grouped = place == days - 1 && misplaced == 0;
 
     // The index series: the sum over the number of data lines.
     if (!dropFollowingDay)
