@@ -50,8 +50,8 @@ FileReadStatus RegularFile::open(const std::filesystem::path& file)
         ::close(fd);
         return FileReadStatus::NotRegular;
     }
-    // Reading a regular file never waits, so the no-waiting mark left on the
-    // descriptor changes nothing and stays.
+    // Reading a regular file does not heed the no-waiting mark, so it stays
+    // on the descriptor (a read told to try again takes it off).
     m_fd = fd;
     m_size = uint64_t(st.st_size);
     m_pos = 0;
@@ -75,10 +75,19 @@ long RegularFile::read(void* dst, size_t n)
         n = size_t(left());
     if (n == 0)
         return 0;
-    for (;;) {
+    for (bool waiting = false;;) {
         const ssize_t got = ::read(m_fd, dst, n);
         if (got < 0 && errno == EINTR)
             continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !waiting) {
+            // A file system that keeps the no-waiting mark even for a
+            // regular file: from now on reads wait.
+            const int flags = ::fcntl(m_fd, F_GETFL);
+            if (flags < 0 || ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+                return -1;
+            waiting = true;
+            continue;
+        }
         if (got < 0)
             return -1;
         m_pos += uint64_t(got);

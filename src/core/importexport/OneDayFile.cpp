@@ -74,17 +74,14 @@ struct Room {
     // The usual line of up to 31 bytes: its commas, its symbol and its
     // price from one look at its first 32, a and b (the line feed at p[n]), written
     // as a whole line at once. False for any other line, which the line
-    // reader is to take: one whose symbol is refused or longer than 16
-    // bytes, whose price is of another form than "digits.dd", or with fewer
-    // than three fields.
+    // reader is to take: an empty one, one whose symbol is refused or longer
+    // than 16 bytes, whose price is of another form than "digits.dd" (a
+    // negative one too), or with fewer than three fields.
 #if defined(__SSE2__)
     inline __attribute__((always_inline)) bool take(const char* p, size_t n, __m128i a, __m128i b)
     {
         if (count == room || n >= 32)
             return false;
-        const size_t size = n > 0 && p[n - 1] == '\r' ? n - 1 : n;
-        if (size == 0)
-            return true;
         const uint32_t commas = bytesEqual(a, b, ',') & kBelow[n];
         if ((commas & (commas - 1)) == 0)
             return false;
@@ -100,13 +97,12 @@ struct Room {
         const uint32_t spaces = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(' '))));
         if ((uint32_t(_mm_movemask_epi8(control)) & in) != 0 || (spaces & in) == in)
             return false;
-        // The price from the 8 bytes that end its field.
-        const size_t start = beforeLast + 1;
-        const bool negative = p[start] == '-';
+        // The price from the 8 bytes that end its field (a minus sign is no
+        // digit: the line reader takes a negative price).
         uint64_t tail;
         std::memcpy(&tail, p + last - 8, 8);
         float price;
-        if (!csvtext::readCentsAt(tail, last - start - negative, price))
+        if (!csvtext::readCentsAt(tail, last - beforeLast - 1, price))
             return false;
         // The symbol padded with spaces, its length after it.
         OneDayLine* line = lines + count++;
@@ -114,7 +110,7 @@ struct Room {
         const __m128i code = _mm_or_si128(_mm_and_si128(kept, a), _mm_andnot_si128(kept, _mm_set1_epi8(' ')));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(line), code);
         line->symbolSize = uint8_t(std::min<size_t>(first, kCodeWidth + 1));
-        line->price = negative ? -price : price;
+        line->price = price;
         return true;
     }
 #endif
