@@ -223,11 +223,14 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     if (before == 0)
         std::memcpy(added, indexCode(market).data(), size_t(kCodeWidth));
     // Each share's price of the day, and whether the file names it (a share
-    // named twice takes its last price).
+    // named twice takes its last price). A price is read only where the share
+    // is named; the walk over the series writes every other one.
     const size_t bound = size_t(before) + lines.size() + 1;
     std::vector<float>& price = work.price;
     std::vector<char>& named = work.named;
-    price.assign(bound, 0.0f);
+    if (price.size() < bound)
+        price.resize(bound);
+    price[0] = 0; // a new market's index series, which no walk passes
     named.assign(bound, 0);
     auto assign = [&](int pos, float value) {
         price[size_t(pos)] = value;
@@ -329,7 +332,6 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     if (!inOrder) {
         // Out of order: a look-up per line, from the start.
         newCount = 0;
-        std::fill(price.begin(), price.end(), 0.0f);
         std::fill(named.begin(), named.end(), char(0));
         CodeIndex positions(s.codes, added, bound);
         for (int i = 0; i < before; ++i)
