@@ -256,22 +256,12 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
     const CodeKey index = before > 0 ? keyAt(0) : keyOf(added);
     bool inOrder = true;
     if (before > 1) {
-        // Each code as its first eight bytes, a number that orders as they
-        // do, and its last byte.
-        uint64_t lastHead;
-        std::memcpy(&lastHead, codes + kCodeWidth, 8);
-        lastHead = __builtin_bswap64(lastHead);
-        uint8_t lastTail = uint8_t(codes[2 * kCodeWidth - 1]);
-        unsigned misplaced = 0;
+        bool misplaced = false;
+        CodeKey last = keyAt(1);
         for (int i = 2; i < before; ++i) {
-            const char* code = codes + size_t(i) * kCodeWidth;
-            uint64_t head;
-            std::memcpy(&head, code, 8);
-            head = __builtin_bswap64(head);
-            const uint8_t tail = uint8_t(code[8]);
-            misplaced |= unsigned(head < lastHead) | (unsigned(head == lastHead) & unsigned(tail <= lastTail));
-            lastHead = head;
-            lastTail = tail;
+            const CodeKey key = keyAt(i);
+            misplaced |= !(last < key);
+            last = key;
         }
         // In order, the index code is found by halving.
         int low = 1, high = before;
@@ -282,7 +272,7 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
             else
                 high = mid;
         }
-        inOrder = misplaced == 0 && (low == before || keyAt(low) != index);
+        inOrder = !misplaced && (low == before || keyAt(low) != index);
     }
     if (inOrder) {
         int at = 1;       // the first share from position 1 on whose code is not below the file's
@@ -479,17 +469,15 @@ OneDayOutcome importOneDay(MarketStore& store, int slotIndex, DayDate day, const
         s.series.back()[size_t(place)] = dayPrice[pos];
     }
     // A share without a price that day adds 0, which leaves the sum as it is.
-    // On the last day, the day's prices are the last prices: the market is
-    // grouped when the delisted block has none positive and the live shares
-    // all positive (a share without prices has 0). Counted on the way, as the
-    // chain of additions leaves time for it.
+    // On the last day, the day's prices are the last prices: whether a share
+    // is out of its group is counted on the way, as the chain of additions
+    // leaves time for it.
     float sum = 0;
-    const int delisted = std::min(int(s.delisted), total - 1);
     int misplaced = 0;
     for (int pos = 1; pos < total; ++pos) {
         const float value = dayPrice[pos];
         sum += std::fabs(value);
-        misplaced += (pos <= delisted) == (value > 0);
+        misplaced += outOfGroup(pos, s.delisted, value);
     }
     if (grouped)
         *grouped = place == days - 1 && misplaced == 0;

@@ -228,12 +228,8 @@ static bool regroupNeeded(const MarketSlot& s)
 {
     const PriceSeries* series = s.series.data();
     const int count = s.shareCount();
-    const int delisted = std::min(int(s.delisted), count - 1);
-    for (int i = 1; i <= delisted; ++i)
-        if (lastPrice(series[i]) > 0)
-            return true;
-    for (int i = std::max(delisted, 0) + 1; i < count; ++i)
-        if (series[i].empty() || !(series[i].back() > 0))
+    for (int i = 1; i < count; ++i)
+        if (outOfGroup(i, s.delisted, lastPrice(series[i])))
             return true;
     return false;
 }

@@ -61,6 +61,15 @@ struct MarketsListHeader {
 // are dropped, the index stays at position 0.
 void regroupDelisted(MarketSlot& slot);
 
+// Whether the share at position `pos` (from 1 on) is out of its group with
+// this last price (0 for a share without prices): a share of the delisted
+// block (positions 1 to `delisted`) that is quoted, or a live share that is
+// not. regroupDelisted changes nothing when no share is.
+inline bool outOfGroup(int pos, int delisted, float lastPrice)
+{
+    return (pos <= delisted) == (lastPrice > 0);
+}
+
 // Where a share lives.
 struct ShareRef {
     int slot = -1;
