@@ -335,6 +335,93 @@ void emasOfGroup(VectorLevel level, const SeriesList& series, const size_t* memb
     }
 }
 
+// The newest prices a series' average is taken from in lanes (see
+// emaWindowLanes): enough to narrow its bounds, then to let them meet. After
+// the first 12 / alpha prices, nearly every series' bounds meet within
+// 13 / alpha more; one that takes longer is taken from its first prices.
+struct EmaWindow {
+    size_t bracket = 0, settle = 0;
+    size_t length() const { return bracket + settle; }
+};
+
+EmaWindow emaWindow(const EmaFactors& f)
+{
+    auto blocks = [&](double perAlpha) {
+        const size_t n = size_t(std::ceil(perAlpha / double(f.alpha)));
+        return (n + kLaneBlock - 1) / kLaneBlock * kLaneBlock;
+    };
+    return {blocks(12), blocks(16)};
+}
+
+// Periods up to this one seed an average within 2^-10 of the prices' range
+// (the single-precision sum of the first prices rounds at most 2^-24 a step).
+constexpr size_t kLongestWindowPeriod = 8192;
+
+// Today's averages of up to laneCount(level) series from their newest prices,
+// each series at least `b` longer than both windows; with `ranges`, each
+// series' range too. Series not settled so are marked in `unsettled`.
+void emasOfWindows(VectorLevel level, const SeriesList& series, const size_t* members, size_t count,
+                   AveragePeriods periods, const EmaFactors& fa, const EmaFactors& fb, Emas* out, PriceRange* ranges,
+                   uint8_t* unsettled)
+{
+    const bool two = periods.a > 1;
+    const EmaWindow wa = emaWindow(fa), wb = emaWindow(fb);
+    const float* lanes[kMaxLanes];
+    double upper[kMaxLanes];
+    size_t lane[kMaxLanes];
+    size_t used = 0;
+    for (size_t j = 0; j < count; ++j) {
+        const PriceSeries& p = *series[members[j]];
+        PriceRange r;
+        const PriceTop top = priceTop(level, p.data(), p.size(), ranges ? &r : nullptr);
+        if (ranges)
+            ranges[j] = r;
+        if (!top.finite) {
+            unsettled[j] = 1;
+            continue;
+        }
+        // Every average lies within the prices' range, the seeds within 2^-10 of it.
+        upper[used] = double(top.high) * (1 + 0x1p-10);
+        lane[used++] = j;
+    }
+    if (used == 0)
+        return;
+    const size_t width = size_t(laneCount(level));
+    for (size_t j = used; j < width; ++j) {
+        upper[j] = upper[0];
+        lane[j] = lane[0];
+    }
+    float emaA[kMaxLanes], emaB[kMaxLanes];
+    uint8_t settledA[kMaxLanes], settledB[kMaxLanes];
+    auto run = [&](const EmaFactors& f, const EmaWindow& w, float* result, uint8_t* settled) {
+        for (size_t j = 0; j < width; ++j) {
+            const PriceSeries& p = *series[members[lane[j]]];
+            lanes[j] = p.data() + p.size() - w.length();
+        }
+        EmaWindowLaneJob job;
+        job.from = lanes;
+        job.bracket = w.bracket;
+        job.settle = w.settle;
+        job.alpha = double(f.alpha);
+        job.upper = upper;
+        job.out = result;
+        job.settled = settled;
+        emaWindowLanes(level, job);
+    };
+    run(fb, wb, emaB, settledB);
+    if (two)
+        run(fa, wa, emaA, settledA);
+    for (size_t j = 0; j < used; ++j) {
+        const size_t m = lane[j];
+        if (!settledB[j] || (two && !settledA[j])) {
+            unsettled[m] = 1;
+            continue;
+        }
+        const PriceSeries& p = *series[members[m]];
+        out[m] = Emas{two ? emaA[j] : std::fabs(p.back()), emaB[j], true};
+    }
+}
+
 } // namespace
 
 std::vector<Emas> currentEmasOfMany(const SeriesList& series, AveragePeriods periods, EmaFactors fa, EmaFactors fb,
@@ -360,8 +447,35 @@ std::vector<Emas> currentEmasOfMany(const SeriesList& series, AveragePeriods per
         return out;
     }
     const AveragePeriods per{int(a), int(b)};
-    const std::vector<size_t> order = longestFirst(series, std::move(todo));
     const size_t width = size_t(laneCount(bulk.level));
+
+    // Series much longer than their windows: today's averages from the newest
+    // prices; the others, and any not settled so, from their first prices.
+    std::vector<size_t> windowed, whole;
+    const size_t window = std::max(emaWindow(fb).length(), a > 1 ? emaWindow(fa).length() : 0);
+    for (size_t k : todo)
+        (b <= kLongestWindowPeriod && series[k]->size() >= b + 2 * window ? windowed : whole).push_back(k);
+    if (!windowed.empty()) {
+        std::vector<uint8_t> unsettled(windowed.size());
+        forEachOnThreads((windowed.size() + width - 1) / width, threadsFor(bulk, totalLength(series, windowed)),
+                         [&](size_t g) {
+                             const size_t first = g * width, count = std::min(width, windowed.size() - first);
+                             Emas today[kMaxLanes];
+                             PriceRange range[kMaxLanes];
+                             emasOfWindows(bulk.level, series, &windowed[first], count, per, fa, fb, today,
+                                           ranges ? range : nullptr, &unsettled[first]);
+                             for (size_t j = 0; j < count; ++j) {
+                                 out[windowed[first + j]] = today[j];
+                                 if (ranges)
+                                     (*ranges)[windowed[first + j]] = range[j];
+                             }
+                         });
+        for (size_t n = 0; n < windowed.size(); ++n)
+            if (unsettled[n])
+                whole.push_back(windowed[n]);
+    }
+
+    const std::vector<size_t> order = longestFirst(series, std::move(whole));
     const size_t groups = (order.size() + width - 1) / width;
     forEachOnThreads(groups, threadsFor(bulk, totalLength(series, order)), [&](size_t g) {
         const size_t first = g * width, count = std::min(width, order.size() - first);

@@ -256,6 +256,33 @@ PriceRange priceRange(VectorLevel level, const float* p, size_t n, PriceRange st
     }
 }
 
+PriceTop priceTop(VectorLevel level, const float* p, size_t n, PriceRange* range)
+{
+    switch (level) {
+    case VectorLevel::Scalar: {
+        PriceTop t;
+        float ill = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const float v = std::fabs(p[i]);
+            t.high = v > t.high ? v : t.high;
+            ill += v - v;
+        }
+        t.finite = ill == 0;
+        if (range)
+            *range = priceRange(level, p, n, *range);
+        return t;
+    }
+#if defined(TRENDMILL_X86_LEVELS)
+    case VectorLevel::Avx512:
+        return avx512::top(p, n, range);
+    case VectorLevel::Avx2:
+        return avx2::top(p, n, range);
+#endif
+    default:
+        return generic::top(p, n, range);
+    }
+}
+
 int laneCount(VectorLevel level)
 {
     switch (level) {
@@ -285,6 +312,23 @@ void emaLanes(VectorLevel level, const EmaLaneJob& job)
 #endif
     default:
         generic::ema(job);
+        return;
+    }
+}
+
+void emaWindowLanes(VectorLevel level, const EmaWindowLaneJob& job)
+{
+    switch (level) {
+#if defined(TRENDMILL_X86_LEVELS)
+    case VectorLevel::Avx512:
+        avx512::emaWindow(job);
+        return;
+    case VectorLevel::Avx2:
+        avx2::emaWindow(job);
+        return;
+#endif
+    default:
+        generic::emaWindow(job);
         return;
     }
 }

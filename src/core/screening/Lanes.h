@@ -59,6 +59,37 @@ struct WalkBackLaneJob {
 // today's or `steps` days are done.
 void walkBackLanes(VectorLevel level, const WalkBackLaneJob& job);
 
+// Today's exponential average of many series from their newest prices alone.
+// The average before a series' window lies between 0 and `upper`; two bounds
+// carried over the window close in on it. First in double precision, each
+// widened a little more every step than the single-precision rounding can
+// move the average (`bracket` prices); then as two averages of their own,
+// stored in single precision like the series' own (`settle` prices). A step
+// never puts two averages in the other order while the larger, and every
+// price, is at most 2^24 times the smaller (the rounding of the difference
+// is far below the smaller one's last bit), so the series' average stays
+// between them; once the two are the same number, so is it. A lane whose
+// bounds do not meet, or whose prices leave that proportion, is not settled.
+struct EmaWindowLaneJob {
+    const float* const* from = nullptr; // per lane: the first price of its window
+    size_t bracket = 0;                 // whole blocks
+    size_t settle = 0;                  // whole blocks, > 0
+    double alpha = 1;                   // the smoothing factor, at most 2/3
+    const double* upper = nullptr;      // per lane: at least the average before the window
+    float* out = nullptr;               // per lane: the average after the window's last price
+    uint8_t* settled = nullptr;         // per lane: whether `out` is the series' own average
+};
+void emaWindowLanes(VectorLevel level, const EmaWindowLaneJob& job);
+
+// The largest magnitude of n prices (0 for none) and whether every one is a
+// number (not infinite, not a NaN). With `range`, the prices' range is taken
+// in on the same pass, as priceRange takes it in from *range.
+struct PriceTop {
+    float high = 0;
+    bool finite = true;
+};
+PriceTop priceTop(VectorLevel level, const float* p, size_t n, PriceRange* range);
+
 // The range of n prices, starting from `start`. Highs and lows do not depend
 // on the order in which prices are looked at, so a level takes many at once,
 // and a series' range can be taken in piece by piece.

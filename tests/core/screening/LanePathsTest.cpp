@@ -7,6 +7,7 @@
 #include "screening/Lanes.h"
 #include "screening/PriceScan.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -43,13 +44,45 @@ std::vector<BulkOptions> fastWays()
 
 TEST(LanePaths, CurrentEmasOfManyAgreeWithOneByOne)
 {
+    // Short series (averages taken from their first prices) and long ones
+    // (from their newest), with prices no bound holds on: a NaN or an
+    // infinity early on, jumps of a billion times, prices below the normal
+    // range, long runs of no price.
     const MarketStore store = awkwardStore(3, 2, 120, 400);
+    const MarketStore longer = awkwardStore(23, 1, 50, 6000);
+    std::vector<PriceSeries> odd;
+    for (int kind = 0; kind < 6; ++kind) {
+        std::vector<float> p(6000);
+        for (size_t i = 0; i < p.size(); ++i)
+            p[i] = float(20 + (i * 7919 % 113)) / 4;
+        if (kind == 0)
+            p[30] = std::nanf("");
+        if (kind == 1)
+            p[2000] = INFINITY;
+        if (kind == 2)
+            for (size_t i = 0; i < p.size(); i += 3)
+                p[i] = i % 2 ? 1e-3f : 1e6f;
+        if (kind == 3)
+            for (auto& v : p)
+                v *= 1e-42f;
+        if (kind == 4)
+            for (size_t i = 3000; i < 5500; ++i)
+                p[i] = 0;
+        if (kind == 5)
+            for (size_t i = 5990; i < p.size(); ++i)
+                p[i] = 1e30f;
+        odd.push_back(std::move(p));
+    }
     std::vector<const PriceSeries*> series;
-    for (const MarketSlot& s : store.slots)
-        for (const auto& p : s.series)
-            series.push_back(&p);
-    for (AveragePeriods per : {AveragePeriods{27, 87}, AveragePeriods{1, 5}, AveragePeriods{2, 3},
-                               AveragePeriods{12, 12}, AveragePeriods{40, 399}}) {
+    for (const MarketStore* st : {&store, &longer})
+        for (const MarketSlot& s : st->slots)
+            for (const auto& p : s.series)
+                series.push_back(&p);
+    for (const auto& p : odd)
+        series.push_back(&p);
+    for (AveragePeriods per :
+         {AveragePeriods{27, 87}, AveragePeriods{1, 5}, AveragePeriods{2, 3}, AveragePeriods{12, 12},
+          AveragePeriods{40, 399}, AveragePeriods{1, 200}, AveragePeriods{8, 16}}) {
         const EmaFactors fa = emaFactors(per.a), fb = emaFactors(per.b);
         for (const BulkOptions& way : fastWays()) {
             // With and without the whole series' ranges taken in on the way.
@@ -72,6 +105,102 @@ TEST(LanePaths, CurrentEmasOfManyAgreeWithOneByOne)
                 ASSERT_EQ(std::bit_cast<uint32_t>(many[k].b), std::bit_cast<uint32_t>(one.b))
                     << k << ' ' << levelName(way.level) << ' ' << per.a << '/' << per.b;
             }
+        }
+    }
+}
+
+// The single-precision step of an exponential average, as a series takes it.
+float emaStepOf(float ema, float price, double alpha)
+{
+    return float((std::fabs(double(price)) - double(ema)) * alpha + double(ema));
+}
+
+TEST(LanePaths, AverageWindowsSettleOnlyOnTheSeriesOwnAverage)
+{
+    // Each lane starts from an average of its own below `upper` and takes in
+    // prices some of which no bound holds on; a lane that says it settled
+    // must give the very average the prices give one by one.
+    for (VectorLevel level : runnableVectorLevels()) {
+        if (level == VectorLevel::Scalar)
+            continue;
+        const int width = laneCount(level);
+        const size_t lanes = size_t(width);
+        for (int period : {2, 27, 87}) {
+            const double alpha = double(emaFactors(period).alpha);
+            auto blocks = [&](double perAlpha) {
+                return (size_t(std::ceil(perAlpha / alpha)) + kLaneBlock - 1) / kLaneBlock * kLaneBlock;
+            };
+            const size_t bracket = blocks(12), settle = blocks(16), n = bracket + settle;
+            uint32_t state = uint32_t(period);
+            auto uniform = [&] {
+                state = state * 1664525u + 1013904223u;
+                return double(state >> 8) / double(1u << 24);
+            };
+            std::vector<std::vector<float>> prices(lanes, std::vector<float>(n));
+            std::vector<double> upper(lanes);
+            std::vector<float> start(lanes);
+            for (int j = 0; j < width; ++j) {
+                std::vector<float>& p = prices[size_t(j)];
+                const int kind = j % 10;
+                double price = 1 + uniform() * 100;
+                for (auto& v : p) {
+                    price *= std::exp((uniform() - 0.5) * 0.1);
+                    v = float(price);
+                }
+                float high = 0;
+                if (kind == 1) // jumps between a thousandth and a million
+                    for (size_t i = 0; i < n; i += 2)
+                        p[i] = i % 4 ? 1e-3f : 1e6f;
+                if (kind == 2) // a long run of no price
+                    for (size_t i = n / 3; i < n; ++i)
+                        p[i] = 0;
+                if (kind == 3)
+                    p[n / 2] = std::nanf("");
+                if (kind == 4)
+                    p[n - 3] = INFINITY;
+                if (kind == 5) // below the normal range
+                    for (auto& v : p)
+                        v *= 1e-40f;
+                if (kind == 6)                            // one price, unchanged: each bound stops short of
+                    std::fill(p.begin(), p.end(), 12.5f); // it where a step rounds to nothing
+                for (float v : p)
+                    high = std::max(high, std::fabs(v));
+                // The average before the window: anywhere from 0 to the bound.
+                start[size_t(j)] = kind == 7 ? 0.0f : kind == 8 ? high : float(uniform() * high);
+                upper[size_t(j)] = kind == 9 ? double(start[size_t(j)]) : double(high) * (1 + 0x1p-10);
+            }
+            std::vector<const float*> from(lanes);
+            for (int j = 0; j < width; ++j)
+                from[size_t(j)] = prices[size_t(j)].data();
+            std::vector<float> out(lanes);
+            std::vector<uint8_t> settled(lanes);
+            EmaWindowLaneJob job;
+            job.from = from.data();
+            job.bracket = bracket;
+            job.settle = settle;
+            job.alpha = alpha;
+            job.upper = upper.data();
+            job.out = out.data();
+            job.settled = settled.data();
+            emaWindowLanes(level, job);
+            int ordinarySettled = 0;
+            for (int j = 0; j < width; ++j) {
+                float e = start[size_t(j)];
+                for (float v : prices[size_t(j)])
+                    e = emaStepOf(e, v, alpha);
+                if (settled[size_t(j)])
+                    EXPECT_EQ(std::bit_cast<uint32_t>(out[size_t(j)]), std::bit_cast<uint32_t>(e))
+                        << levelName(level) << ' ' << period << " lane " << j;
+                if (j % 10 == 0 || j % 10 == 8 || j % 10 == 9)
+                    ordinarySettled += settled[size_t(j)];
+                if (j % 10 == 3 || j % 10 == 5)
+                    EXPECT_FALSE(settled[size_t(j)]) << levelName(level) << ' ' << period << " lane " << j;
+            }
+            // Prices that move settle (nearly always; these do).
+            int ordinary = 0;
+            for (int j = 0; j < width; ++j)
+                ordinary += j % 10 == 0 || j % 10 == 8 || j % 10 == 9;
+            EXPECT_EQ(ordinarySettled, ordinary) << levelName(level) << ' ' << period;
         }
     }
 }
@@ -132,11 +261,28 @@ TEST(LanePaths, PriceRangesAgreeWithOnePriceAtATime)
             v = 0.125f;
         if (r % 199 == 0)
             v = std::nanf("");
+        if (r % 211 == 0)
+            v = -INFINITY;
     }
     for (size_t from = 0; from < 40; ++from) {
         for (size_t n = 0; from + n <= p.size(); n += 1 + n / 8) {
             const PriceRange plain = priceRange(VectorLevel::Scalar, p.data() + from, n, PriceRange{});
+            float high = 0;
+            bool finite = true;
+            for (size_t i = from; i < from + n; ++i) {
+                high = std::max(high, std::fabs(p[i]));
+                finite = finite && std::isfinite(p[i]);
+            }
             for (VectorLevel level : runnableVectorLevels()) {
+                // The top, with the range on the same pass and without.
+                PriceRange withTop;
+                const PriceTop top = priceTop(level, p.data() + from, n, &withTop);
+                ASSERT_EQ(top.finite, finite) << levelName(level) << ' ' << from << ' ' << n;
+                ASSERT_EQ(priceTop(level, p.data() + from, n, nullptr).finite, finite);
+                if (finite)
+                    ASSERT_EQ(top.high, high) << levelName(level) << ' ' << from << ' ' << n;
+                ASSERT_EQ(std::bit_cast<uint32_t>(withTop.high), std::bit_cast<uint32_t>(plain.high));
+                ASSERT_EQ(std::bit_cast<uint32_t>(withTop.low), std::bit_cast<uint32_t>(plain.low));
                 const PriceRange fast = priceRange(level, p.data() + from, n, PriceRange{});
                 ASSERT_EQ(std::bit_cast<uint32_t>(fast.high), std::bit_cast<uint32_t>(plain.high))
                     << levelName(level) << ' ' << from << ' ' << n;
