@@ -335,22 +335,53 @@ void emasOfGroup(VectorLevel level, const SeriesList& series, const size_t* memb
     }
 }
 
-// The newest prices a series' average is taken from in lanes (see
-// emaWindowLanes): enough to narrow its bounds, then to let them meet. After
-// the first 12 / alpha prices, nearly every series' bounds meet within
+// Today's averages of long series from their newest prices (a window), in
+// two parts. Over the first (`bracket` prices) two bounds close in on the
+// average from 0 and from above every earlier price: each step keeps and
+// takes a little more, or less, than the average's exact step, and more so
+// than a step stored in single precision moves from its exact value (2^-23.9
+// of it, or 2^-150 below the normal range). Carried in exact arithmetic,
+// they are sums of the bracket's prices weighted by the factors' powers. Over
+// the rest (`settle` prices) the lanes let them meet (see emaWindowLanes).
+// After the first 12 / alpha prices, nearly every series' bounds meet within
 // 13 / alpha more; one that takes longer is taken from its first prices.
+constexpr double kBoundWidening = 0x1p-22;
+constexpr double kBoundFloor = 0x1p-140;
+// Room for the rounding of the weights and of their sums (under 2^-36).
+constexpr double kSumRoom = 0x1p-30;
+
 struct EmaWindow {
     size_t bracket = 0, settle = 0;
+    std::vector<double> lowWeights, highWeights; // per bracket price
+    double keepHigh = 0;                         // the part of the upper bound's start kept over the bracket
+    double floor = 0;                            // at least the bounds' floors together
     size_t length() const { return bracket + settle; }
 };
 
 EmaWindow emaWindow(const EmaFactors& f)
 {
+    const double alpha = double(f.alpha);
     auto blocks = [&](double perAlpha) {
-        const size_t n = size_t(std::ceil(perAlpha / double(f.alpha)));
+        const size_t n = size_t(std::ceil(perAlpha / alpha));
         return (n + kLaneBlock - 1) / kLaneBlock * kLaneBlock;
     };
-    return {blocks(12), blocks(16)};
+    EmaWindow w;
+    w.bracket = blocks(12);
+    w.settle = blocks(16);
+    const double lowKeep = (1 - alpha) * (1 - kBoundWidening), lowTake = alpha * (1 - kBoundWidening);
+    const double highKeep = (1 - alpha) * (1 + kBoundWidening), highTake = alpha * (1 + kBoundWidening);
+    w.lowWeights.resize(w.bracket);
+    w.highWeights.resize(w.bracket);
+    double low = 1, high = 1;
+    for (size_t i = w.bracket; i-- > 0;) {
+        w.lowWeights[i] = lowTake * low * (1 - kSumRoom);
+        w.highWeights[i] = highTake * high * (1 + kSumRoom);
+        low *= lowKeep;
+        high *= highKeep;
+    }
+    w.keepHigh = high * (1 + kSumRoom);
+    w.floor = double(w.bracket) * kBoundFloor;
+    return w;
 }
 
 // Periods up to this one seed an average within 2^-10 of the prices' range
@@ -361,64 +392,83 @@ constexpr size_t kLongestWindowPeriod = 8192;
 // each series at least `b` longer than both windows; with `ranges`, each
 // series' range too. Series not settled so are marked in `unsettled`.
 void emasOfWindows(VectorLevel level, const SeriesList& series, const size_t* members, size_t count,
-                   AveragePeriods periods, const EmaFactors& fa, const EmaFactors& fb, Emas* out, PriceRange* ranges,
+                   AveragePeriods periods, const EmaWindow& wa, const EmaWindow& wb, Emas* out, PriceRange* ranges,
                    uint8_t* unsettled)
 {
     const bool two = periods.a > 1;
-    const EmaWindow wa = emaWindow(fa), wb = emaWindow(fb);
+    const size_t width = size_t(laneCount(level));
     const float* lanes[kMaxLanes];
-    double upper[kMaxLanes];
+    double lower[2][kMaxLanes], upper[2][kMaxLanes];
     size_t lane[kMaxLanes];
     size_t used = 0;
     for (size_t j = 0; j < count; ++j) {
         const PriceSeries& p = *series[members[j]];
+        const size_t n = p.size();
+        // The whole series in three pieces, the largest price before each window on the way.
+        const size_t startA = two ? n - wa.length() : n, startB = n - wb.length();
+        const size_t cut1 = std::min(startA, startB), cut2 = std::max(startA, startB);
         PriceRange r;
-        const PriceTop top = priceTop(level, p.data(), p.size(), ranges ? &r : nullptr);
+        PriceRange* range = ranges ? &r : nullptr;
+        const PriceTop first = priceTop(level, p.data(), cut1, range);
+        const PriceTop second = priceTop(level, p.data() + cut1, cut2 - cut1, range);
+        const PriceTop third = priceTop(level, p.data() + cut2, n - cut2, range);
         if (ranges)
             ranges[j] = r;
-        if (!top.finite) {
+        if (!first.finite || !second.finite || !third.finite) {
             unsettled[j] = 1;
             continue;
         }
-        // Every average lies within the prices' range, the seeds within 2^-10 of it.
-        upper[used] = double(top.high) * (1 + 0x1p-10);
+        const double highToCut2 = double(std::max(first.high, second.high));
+        auto bounds = [&](const EmaWindow& w, size_t start, int x) {
+            // Every average lies within the prices' range, the seeds within 2^-10 of it.
+            const double high = (start == cut1 ? double(first.high) : highToCut2) * (1 + 0x1p-10);
+            const WeightedSums sums =
+                weightedSums(level, p.data() + start, w.lowWeights.data(), w.highWeights.data(), w.bracket);
+            lower[x][used] = sums.first * (1 - kSumRoom) - w.floor;
+            upper[x][used] = (w.keepHigh * high + sums.second * (1 + kSumRoom) + w.floor) * (1 + kSumRoom);
+        };
+        bounds(wb, startB, 1);
+        if (two)
+            bounds(wa, startA, 0);
         lane[used++] = j;
     }
     if (used == 0)
         return;
-    const size_t width = size_t(laneCount(level));
     for (size_t j = used; j < width; ++j) {
-        upper[j] = upper[0];
+        for (int x = 0; x < 2; ++x) {
+            lower[x][j] = lower[x][0];
+            upper[x][j] = upper[x][0];
+        }
         lane[j] = lane[0];
     }
-    float emaA[kMaxLanes], emaB[kMaxLanes];
-    uint8_t settledA[kMaxLanes], settledB[kMaxLanes];
-    auto run = [&](const EmaFactors& f, const EmaWindow& w, float* result, uint8_t* settled) {
+    float ema[2][kMaxLanes];
+    uint8_t settled[2][kMaxLanes];
+    auto run = [&](const EmaFactors& f, const EmaWindow& w, int x) {
         for (size_t j = 0; j < width; ++j) {
             const PriceSeries& p = *series[members[lane[j]]];
-            lanes[j] = p.data() + p.size() - w.length();
+            lanes[j] = p.data() + p.size() - w.settle;
         }
         EmaWindowLaneJob job;
         job.from = lanes;
-        job.bracket = w.bracket;
-        job.settle = w.settle;
+        job.length = w.settle;
         job.alpha = double(f.alpha);
-        job.upper = upper;
-        job.out = result;
-        job.settled = settled;
+        job.lower = lower[x];
+        job.upper = upper[x];
+        job.out = ema[x];
+        job.settled = settled[x];
         emaWindowLanes(level, job);
     };
-    run(fb, wb, emaB, settledB);
+    run(emaFactors(periods.b), wb, 1);
     if (two)
-        run(fa, wa, emaA, settledA);
+        run(emaFactors(periods.a), wa, 0);
     for (size_t j = 0; j < used; ++j) {
         const size_t m = lane[j];
-        if (!settledB[j] || (two && !settledA[j])) {
+        if (!settled[1][j] || (two && !settled[0][j])) {
             unsettled[m] = 1;
             continue;
         }
         const PriceSeries& p = *series[members[m]];
-        out[m] = Emas{two ? emaA[j] : std::fabs(p.back()), emaB[j], true};
+        out[m] = Emas{two ? ema[0][j] : std::fabs(p.back()), ema[1][j], true};
     }
 }
 
@@ -452,7 +502,8 @@ std::vector<Emas> currentEmasOfMany(const SeriesList& series, AveragePeriods per
     // Series much longer than their windows: today's averages from the newest
     // prices; the others, and any not settled so, from their first prices.
     std::vector<size_t> windowed, whole;
-    const size_t window = std::max(emaWindow(fb).length(), a > 1 ? emaWindow(fa).length() : 0);
+    const EmaWindow wa = a > 1 ? emaWindow(fa) : EmaWindow{}, wb = emaWindow(fb);
+    const size_t window = std::max(wa.length(), wb.length());
     for (size_t k : todo)
         (b <= kLongestWindowPeriod && series[k]->size() >= b + 2 * window ? windowed : whole).push_back(k);
     if (!windowed.empty()) {
@@ -462,7 +513,7 @@ std::vector<Emas> currentEmasOfMany(const SeriesList& series, AveragePeriods per
                              const size_t first = g * width, count = std::min(width, windowed.size() - first);
                              Emas today[kMaxLanes];
                              PriceRange range[kMaxLanes];
-                             emasOfWindows(bulk.level, series, &windowed[first], count, per, fa, fb, today,
+                             emasOfWindows(bulk.level, series, &windowed[first], count, per, wa, wb, today,
                                            ranges ? range : nullptr, &unsettled[first]);
                              for (size_t j = 0; j < count; ++j) {
                                  out[windowed[first + j]] = today[j];

@@ -13,6 +13,7 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 // The compiler's own AVX-512 conversions start from an undefined register.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 namespace trendmill {
@@ -280,6 +281,29 @@ PriceTop priceTop(VectorLevel level, const float* p, size_t n, PriceRange* range
 #endif
     default:
         return generic::top(p, n, range);
+    }
+}
+
+WeightedSums weightedSums(VectorLevel level, const float* p, const double* first, const double* second, size_t k)
+{
+    switch (level) {
+    case VectorLevel::Scalar: {
+        WeightedSums r;
+        for (size_t i = 0; i < k; ++i) {
+            const double v = std::fabs(double(p[i]));
+            r.first += v * first[i];
+            r.second += v * second[i];
+        }
+        return r;
+    }
+#if defined(TRENDMILL_X86_LEVELS)
+    case VectorLevel::Avx512:
+        return avx512::weighted(p, first, second, k);
+    case VectorLevel::Avx2:
+        return avx2::weighted(p, first, second, k);
+#endif
+    default:
+        return generic::weighted(p, first, second, k);
     }
 }
 

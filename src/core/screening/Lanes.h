@@ -60,26 +60,32 @@ struct WalkBackLaneJob {
 void walkBackLanes(VectorLevel level, const WalkBackLaneJob& job);
 
 // Today's exponential average of many series from their newest prices alone.
-// The average before a series' window lies between 0 and `upper`; two bounds
-// carried over the window close in on it. First in double precision, each
-// widened a little more every step than the single-precision rounding can
-// move the average (`bracket` prices); then as two averages of their own,
-// stored in single precision like the series' own (`settle` prices). A step
-// never puts two averages in the other order while the larger, and every
-// price, is at most 2^24 times the smaller (the rounding of the difference
-// is far below the smaller one's last bit), so the series' average stays
-// between them; once the two are the same number, so is it. A lane whose
-// bounds do not meet, or whose prices leave that proportion, is not settled.
+// The average before a lane's window lies between `lower` and `upper`; two
+// averages of their own, stored in single precision like the series' own,
+// start there and take in the window's prices. A step never puts two averages
+// in the other order while the larger, and every price, is at most 2^24 times
+// the smaller (the rounding of the difference is far below the smaller one's
+// last bit), so the series' average stays between them; once the two are the
+// same number, so is it. A lane whose two do not meet, or whose prices leave
+// that proportion, is not settled. (A price unchanged for long leaves each
+// average stuck a little short of it, where a step rounds to nothing.)
 struct EmaWindowLaneJob {
     const float* const* from = nullptr; // per lane: the first price of its window
-    size_t bracket = 0;                 // whole blocks
-    size_t settle = 0;                  // whole blocks, > 0
+    size_t length = 0;                  // prices per window: whole blocks, > 0
     double alpha = 1;                   // the smoothing factor, at most 2/3
-    const double* upper = nullptr;      // per lane: at least the average before the window
+    const double* lower = nullptr;      // per lane: at most the average before the window
+    const double* upper = nullptr;      // per lane: at least that average
     float* out = nullptr;               // per lane: the average after the window's last price
     uint8_t* settled = nullptr;         // per lane: whether `out` is the series' own average
 };
 void emaWindowLanes(VectorLevel level, const EmaWindowLaneJob& job);
+
+// The sums of first[i] |p[i]| and of second[i] |p[i]| over i < k (a whole
+// number of blocks), each within k 2^-52 of its exact value.
+struct WeightedSums {
+    double first = 0, second = 0;
+};
+WeightedSums weightedSums(VectorLevel level, const float* p, const double* first, const double* second, size_t k);
 
 // The largest magnitude of n prices (0 for none) and whether every one is a
 // number (not infinite, not a NaN). With `range`, the prices' range is taken

@@ -117,9 +117,10 @@ float emaStepOf(float ema, float price, double alpha)
 
 TEST(LanePaths, AverageWindowsSettleOnlyOnTheSeriesOwnAverage)
 {
-    // Each lane starts from an average of its own below `upper` and takes in
-    // prices some of which no bound holds on; a lane that says it settled
-    // must give the very average the prices give one by one.
+    // Each lane starts from an average of its own between `lower` and
+    // `upper` and takes in prices some of which no bound holds on; a lane
+    // that says it settled must give the very average the prices give one by
+    // one.
     for (VectorLevel level : runnableVectorLevels()) {
         if (level == VectorLevel::Scalar)
             continue;
@@ -127,17 +128,14 @@ TEST(LanePaths, AverageWindowsSettleOnlyOnTheSeriesOwnAverage)
         const size_t lanes = size_t(width);
         for (int period : {2, 27, 87}) {
             const double alpha = double(emaFactors(period).alpha);
-            auto blocks = [&](double perAlpha) {
-                return (size_t(std::ceil(perAlpha / alpha)) + kLaneBlock - 1) / kLaneBlock * kLaneBlock;
-            };
-            const size_t bracket = blocks(12), settle = blocks(16), n = bracket + settle;
+            const size_t n = (size_t(std::ceil(16 / alpha)) + kLaneBlock - 1) / kLaneBlock * kLaneBlock;
             uint32_t state = uint32_t(period);
             auto uniform = [&] {
                 state = state * 1664525u + 1013904223u;
                 return double(state >> 8) / double(1u << 24);
             };
             std::vector<std::vector<float>> prices(lanes, std::vector<float>(n));
-            std::vector<double> upper(lanes);
+            std::vector<double> lower(lanes), upper(lanes);
             std::vector<float> start(lanes);
             for (int j = 0; j < width; ++j) {
                 std::vector<float>& p = prices[size_t(j)];
@@ -147,7 +145,6 @@ TEST(LanePaths, AverageWindowsSettleOnlyOnTheSeriesOwnAverage)
                     price *= std::exp((uniform() - 0.5) * 0.1);
                     v = float(price);
                 }
-                float high = 0;
                 if (kind == 1) // jumps between a thousandth and a million
                     for (size_t i = 0; i < n; i += 2)
                         p[i] = i % 4 ? 1e-3f : 1e6f;
@@ -163,11 +160,17 @@ TEST(LanePaths, AverageWindowsSettleOnlyOnTheSeriesOwnAverage)
                         v *= 1e-40f;
                 if (kind == 6)                            // one price, unchanged: each bound stops short of
                     std::fill(p.begin(), p.end(), 12.5f); // it where a step rounds to nothing
+                float high = 0;
                 for (float v : p)
                     high = std::max(high, std::fabs(v));
-                // The average before the window: anywhere from 0 to the bound.
-                start[size_t(j)] = kind == 7 ? 0.0f : kind == 8 ? high : float(uniform() * high);
-                upper[size_t(j)] = kind == 9 ? double(start[size_t(j)]) : double(high) * (1 + 0x1p-10);
+                // The average before the window, and bounds on it: close,
+                // from 0, exact, and wider above.
+                const float e = kind == 7 ? 0.0f : float((0.2 + uniform()) * high);
+                start[size_t(j)] = e;
+                lower[size_t(j)] = kind == 7 ? 0.0 : kind == 9 ? double(e) : double(e) * (1 - 0x1p-12);
+                upper[size_t(j)] = kind == 8   ? double(e) * (1 + 0x1p-9)
+                                   : kind == 9 ? double(e)
+                                               : double(e) * (1 + 0x1p-12);
             }
             std::vector<const float*> from(lanes);
             for (int j = 0; j < width; ++j)
@@ -176,30 +179,31 @@ TEST(LanePaths, AverageWindowsSettleOnlyOnTheSeriesOwnAverage)
             std::vector<uint8_t> settled(lanes);
             EmaWindowLaneJob job;
             job.from = from.data();
-            job.bracket = bracket;
-            job.settle = settle;
+            job.length = n;
             job.alpha = alpha;
+            job.lower = lower.data();
             job.upper = upper.data();
             job.out = out.data();
             job.settled = settled.data();
             emaWindowLanes(level, job);
-            int ordinarySettled = 0;
+            int ordinary = 0, ordinarySettled = 0;
             for (int j = 0; j < width; ++j) {
                 float e = start[size_t(j)];
                 for (float v : prices[size_t(j)])
                     e = emaStepOf(e, v, alpha);
-                if (settled[size_t(j)])
+                if (settled[size_t(j)]) {
                     EXPECT_EQ(std::bit_cast<uint32_t>(out[size_t(j)]), std::bit_cast<uint32_t>(e))
                         << levelName(level) << ' ' << period << " lane " << j;
-                if (j % 10 == 0 || j % 10 == 8 || j % 10 == 9)
-                    ordinarySettled += settled[size_t(j)];
-                if (j % 10 == 3 || j % 10 == 5)
+                }
+                if (j % 10 == 3 || j % 10 == 5 || j % 10 == 7) {
                     EXPECT_FALSE(settled[size_t(j)]) << levelName(level) << ' ' << period << " lane " << j;
+                }
+                if (j % 10 == 0 || j % 10 == 8 || j % 10 == 9) {
+                    ++ordinary;
+                    ordinarySettled += settled[size_t(j)];
+                }
             }
             // Prices that move settle (nearly always; these do).
-            int ordinary = 0;
-            for (int j = 0; j < width; ++j)
-                ordinary += j % 10 == 0 || j % 10 == 8 || j % 10 == 9;
             EXPECT_EQ(ordinarySettled, ordinary) << levelName(level) << ' ' << period;
         }
     }
@@ -279,8 +283,9 @@ TEST(LanePaths, PriceRangesAgreeWithOnePriceAtATime)
                 const PriceTop top = priceTop(level, p.data() + from, n, &withTop);
                 ASSERT_EQ(top.finite, finite) << levelName(level) << ' ' << from << ' ' << n;
                 ASSERT_EQ(priceTop(level, p.data() + from, n, nullptr).finite, finite);
-                if (finite)
+                if (finite) {
                     ASSERT_EQ(top.high, high) << levelName(level) << ' ' << from << ' ' << n;
+                }
                 ASSERT_EQ(std::bit_cast<uint32_t>(withTop.high), std::bit_cast<uint32_t>(plain.high));
                 ASSERT_EQ(std::bit_cast<uint32_t>(withTop.low), std::bit_cast<uint32_t>(plain.low));
                 const PriceRange fast = priceRange(level, p.data() + from, n, PriceRange{});
