@@ -76,6 +76,26 @@ inline VR lowerPositive(VR v, VR l)
     const VR none = _mm_set1_ps(INFINITY);
     return _mm_min_ps(_mm_or_ps(_mm_and_ps(positive, v), _mm_andnot_ps(positive, none)), l);
 }
+// The running low of a scan kept as is; the top as a bit pattern, the
+// largest of the magnitudes' patterns (an infinity's and a NaN's above every
+// number's).
+inline VR keepLow(VR l)
+{
+    return l;
+}
+inline VR keptLow(VR k)
+{
+    return k;
+}
+inline VR lowerKept(VR v, VR k)
+{
+    return lowerPositive(v, k);
+}
+inline VR higherBits(VR v, VR t)
+{
+    const __m128i a = _mm_castps_si128(v), b = _mm_castps_si128(t), take = _mm_cmpgt_epi32(a, b);
+    return _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(take, a), _mm_andnot_si128(take, b)));
+}
 #include "screening/LanesKernel.inc"
 } // namespace generic
 
@@ -123,6 +143,25 @@ inline VR lowerPositive(VR v, VR l)
 {
     const VR positive = _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ);
     return _mm256_min_ps(_mm256_blendv_ps(_mm256_set1_ps(INFINITY), v, positive), l);
+}
+// The running low of a scan kept as its bit pattern less one: then, as
+// unsigned numbers, a zero's is the largest and the lowest positive price's
+// the least (an infinity's and a NaN's above every number's).
+inline VR keepLow(VR l)
+{
+    return _mm256_castsi256_ps(_mm256_sub_epi32(_mm256_castps_si256(l), _mm256_set1_epi32(1)));
+}
+inline VR keptLow(VR k)
+{
+    return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(k), _mm256_set1_epi32(1)));
+}
+inline VR lowerKept(VR v, VR k)
+{
+    return _mm256_castsi256_ps(_mm256_min_epu32(_mm256_castps_si256(keepLow(v)), _mm256_castps_si256(k)));
+}
+inline VR higherBits(VR v, VR t)
+{
+    return _mm256_castsi256_ps(_mm256_max_epi32(_mm256_castps_si256(v), _mm256_castps_si256(t)));
 }
 #include "screening/LanesKernel.inc"
 } // namespace avx2
@@ -172,6 +211,23 @@ inline VR lowerPositive(VR v, VR l)
 {
     const __mmask16 positive = _mm512_cmp_ps_mask(v, _mm512_setzero_ps(), _CMP_GT_OQ);
     return _mm512_min_ps(_mm512_mask_blend_ps(positive, _mm512_set1_ps(INFINITY), v), l);
+}
+// The running low of a scan kept as its bit pattern less one (see avx2).
+inline VR keepLow(VR l)
+{
+    return _mm512_castsi512_ps(_mm512_sub_epi32(_mm512_castps_si512(l), _mm512_set1_epi32(1)));
+}
+inline VR keptLow(VR k)
+{
+    return _mm512_castsi512_ps(_mm512_add_epi32(_mm512_castps_si512(k), _mm512_set1_epi32(1)));
+}
+inline VR lowerKept(VR v, VR k)
+{
+    return _mm512_castsi512_ps(_mm512_min_epu32(_mm512_castps_si512(keepLow(v)), _mm512_castps_si512(k)));
+}
+inline VR higherBits(VR v, VR t)
+{
+    return _mm512_castsi512_ps(_mm512_max_epi32(_mm512_castps_si512(v), _mm512_castps_si512(t)));
 }
 #include "screening/LanesKernel.inc"
 } // namespace avx512
@@ -227,6 +283,23 @@ inline VR lowerPositive(VR v, VR l)
     const VI take = (v > 0) & (v < l);
     return VR((VI(v) & take) | (VI(l) & ~take));
 }
+inline VR keepLow(VR l)
+{
+    return l;
+}
+inline VR keptLow(VR k)
+{
+    return k;
+}
+inline VR lowerKept(VR v, VR k)
+{
+    return lowerPositive(v, k);
+}
+inline VR higherBits(VR v, VR t)
+{
+    const VI take = VI(v) > VI(t);
+    return VR((VI(v) & take) | (VI(t) & ~take));
+}
 #include "screening/LanesKernel.inc"
 } // namespace generic
 
@@ -262,13 +335,11 @@ PriceTop priceTop(VectorLevel level, const float* p, size_t n, PriceRange* range
     switch (level) {
     case VectorLevel::Scalar: {
         PriceTop t;
-        float ill = 0;
         for (size_t i = 0; i < n; ++i) {
             const float v = std::fabs(p[i]);
+            t.finite = t.finite && v <= 3.40282347e38f;
             t.high = v > t.high ? v : t.high;
-            ill += v - v;
         }
-        t.finite = ill == 0;
         if (range)
             *range = priceRange(level, p, n, *range);
         return t;
