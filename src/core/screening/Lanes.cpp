@@ -96,6 +96,25 @@ inline VR higherBits(VR v, VR t)
     const __m128i a = _mm_castps_si128(v), b = _mm_castps_si128(t), take = _mm_cmpgt_epi32(a, b);
     return _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(take, a), _mm_andnot_si128(take, b)));
 }
+// Copies K elements from s of eight series into eight columns of a block
+// buffer (rows `stride` apart).
+inline void copyEight(const float* const* series, size_t s, float* to, size_t stride)
+{
+    for (int j = 0; j < 8; ++j) {
+        const float* from = series[j] + s;
+        __builtin_prefetch(from + kPrefetchAhead);
+        for (size_t k = 0; k < K; ++k)
+            to[k * stride + size_t(j)] = from[k];
+    }
+}
+inline VD lesser(VD x, VD y)
+{
+    return _mm_min_pd(x, y);
+}
+inline VD greater(VD x, VD y)
+{
+    return _mm_max_pd(x, y);
+}
 #include "screening/LanesKernel.inc"
 } // namespace generic
 
@@ -163,6 +182,41 @@ inline VR higherBits(VR v, VR t)
 {
     return _mm256_castsi256_ps(_mm256_max_epi32(_mm256_castps_si256(v), _mm256_castps_si256(t)));
 }
+// Copies K elements from s of eight series into eight columns of a block
+// buffer (rows `stride` apart): loaded four at a time, two series to a
+// register, and turned round in registers.
+inline void copyEight(const float* const* series, size_t s, float* to, size_t stride)
+{
+    static_assert(K == 8);
+    __m256 r[8];
+    for (int i = 0; i < 4; ++i) {
+        const float* x = series[i] + s;
+        const float* y = series[i + 4] + s;
+        __builtin_prefetch(x + kPrefetchAhead);
+        __builtin_prefetch(y + kPrefetchAhead);
+        // Row i: elements 0..3 of series i and of series i + 4; row i + 4: elements 4..7.
+        r[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(x)), _mm_loadu_ps(y), 1);
+        r[i + 4] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(x + 4)), _mm_loadu_ps(y + 4), 1);
+    }
+    for (int h = 0; h < 2; ++h) {
+        const __m256* x = r + 4 * h;
+        const __m256 t0 = _mm256_unpacklo_ps(x[0], x[1]), t1 = _mm256_unpackhi_ps(x[0], x[1]);
+        const __m256 t2 = _mm256_unpacklo_ps(x[2], x[3]), t3 = _mm256_unpackhi_ps(x[2], x[3]);
+        float* row = to + size_t(4 * h) * stride;
+        _mm256_storeu_ps(row, _mm256_shuffle_ps(t0, t2, 0x44));
+        _mm256_storeu_ps(row + stride, _mm256_shuffle_ps(t0, t2, 0xEE));
+        _mm256_storeu_ps(row + 2 * stride, _mm256_shuffle_ps(t1, t3, 0x44));
+        _mm256_storeu_ps(row + 3 * stride, _mm256_shuffle_ps(t1, t3, 0xEE));
+    }
+}
+inline VD lesser(VD x, VD y)
+{
+    return _mm256_min_pd(x, y);
+}
+inline VD greater(VD x, VD y)
+{
+    return _mm256_max_pd(x, y);
+}
 #include "screening/LanesKernel.inc"
 } // namespace avx2
 #if defined(__clang__)
@@ -228,6 +282,15 @@ inline VR lowerKept(VR v, VR k)
 inline VR higherBits(VR v, VR t)
 {
     return _mm512_castsi512_ps(_mm512_max_epi32(_mm512_castps_si512(v), _mm512_castps_si512(t)));
+}
+using avx2::copyEight;
+inline VD lesser(VD x, VD y)
+{
+    return _mm512_min_pd(x, y);
+}
+inline VD greater(VD x, VD y)
+{
+    return _mm512_max_pd(x, y);
 }
 #include "screening/LanesKernel.inc"
 } // namespace avx512
@@ -299,6 +362,27 @@ inline VR higherBits(VR v, VR t)
 {
     const VI take = VI(v) > VI(t);
     return VR((VI(v) & take) | (VI(t) & ~take));
+}
+// Copies K elements from s of eight series into eight columns of a block
+// buffer (rows `stride` apart).
+inline void copyEight(const float* const* series, size_t s, float* to, size_t stride)
+{
+    for (int j = 0; j < 8; ++j) {
+        const float* from = series[j] + s;
+        __builtin_prefetch(from + kPrefetchAhead);
+        for (size_t k = 0; k < K; ++k)
+            to[k * stride + size_t(j)] = from[k];
+    }
+}
+inline VD lesser(VD x, VD y)
+{
+    const auto take = x < y;
+    return take ? x : y;
+}
+inline VD greater(VD x, VD y)
+{
+    const auto take = x > y;
+    return take ? x : y;
 }
 #include "screening/LanesKernel.inc"
 } // namespace generic
