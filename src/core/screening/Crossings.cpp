@@ -344,7 +344,8 @@ void emasOfGroup(VectorLevel level, const SeriesList& series, const size_t* memb
 // they are sums of the bracket's prices weighted by the factors' powers. Over
 // the rest (`settle` prices) the lanes let them meet (see emaWindowLanes).
 // After the first 12 / alpha prices, nearly every series' bounds meet within
-// 13 / alpha more; one that takes longer is taken from its first prices.
+// 13 / alpha more (in the large sample all but one in a thousand); one that
+// takes longer is taken from its first prices.
 constexpr double kBoundWidening = 0x1p-22;
 constexpr double kBoundFloor = 0x1p-140;
 // Room for the rounding of the weights and of their sums (under 2^-36).
@@ -367,7 +368,7 @@ EmaWindow emaWindow(const EmaFactors& f)
     };
     EmaWindow w;
     w.bracket = blocks(12);
-    w.settle = blocks(16);
+    w.settle = blocks(13);
     const double lowKeep = (1 - alpha) * (1 - kBoundWidening), lowTake = alpha * (1 - kBoundWidening);
     const double highKeep = (1 - alpha) * (1 + kBoundWidening), highTake = alpha * (1 + kBoundWidening);
     w.lowWeights.resize(w.bracket);
@@ -505,7 +506,7 @@ std::vector<Emas> currentEmasOfMany(const SeriesList& series, AveragePeriods per
     const EmaWindow wa = a > 1 ? emaWindow(fa) : EmaWindow{}, wb = emaWindow(fb);
     const size_t window = std::max(wa.length(), wb.length());
     for (size_t k : todo)
-        (b <= kLongestWindowPeriod && series[k]->size() >= b + 2 * window ? windowed : whole).push_back(k);
+        (b <= kLongestWindowPeriod && series[k]->size() >= b + window + window / 2 ? windowed : whole).push_back(k);
     if (!windowed.empty()) {
         std::vector<uint8_t> unsettled(windowed.size());
         forEachOnThreads((windowed.size() + width - 1) / width, threadsFor(bulk, totalLength(series, windowed)),
