@@ -386,7 +386,8 @@ EmaWindow emaWindow(const EmaFactors& f)
 }
 
 // Periods up to this one seed an average within 2^-10 of the prices' range
-// (the single-precision sum of the first prices rounds at most 2^-24 a step).
+// (the single-precision sum of the first prices rounds at most 2^-24 a step);
+// from period 2 on, a smoothing factor is at most 2/3.
 constexpr size_t kLongestWindowPeriod = 8192;
 
 // Today's averages of up to laneCount(level) series from their newest prices,
@@ -506,7 +507,8 @@ std::vector<Emas> currentEmasOfMany(const SeriesList& series, AveragePeriods per
     const EmaWindow wa = a > 1 ? emaWindow(fa) : EmaWindow{}, wb = emaWindow(fb);
     const size_t window = std::max(wa.length(), wb.length());
     for (size_t k : todo)
-        (b <= kLongestWindowPeriod && series[k]->size() >= b + window + window / 2 ? windowed : whole).push_back(k);
+        (b >= 2 && b <= kLongestWindowPeriod && series[k]->size() >= b + window + window / 2 ? windowed : whole)
+            .push_back(k);
     if (!windowed.empty()) {
         std::vector<uint8_t> unsettled(windowed.size());
         forEachOnThreads((windowed.size() + width - 1) / width, threadsFor(bulk, totalLength(series, windowed)),
