@@ -501,7 +501,7 @@ std::vector<Emas> currentEmasOfMany(const SeriesList& series, AveragePeriods per
     const AveragePeriods per{int(a), int(b)};
     const size_t width = size_t(laneCount(bulk.level));
 
-    // Series much longer than their windows: today's averages from the newest
+    // Series one and a half windows long or more: today's averages from the newest
     // prices; the others, and any not settled so, from their first prices.
     std::vector<size_t> windowed, whole;
     const EmaWindow wa = a > 1 ? emaWindow(fa) : EmaWindow{}, wb = emaWindow(fb);
