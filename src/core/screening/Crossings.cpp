@@ -337,7 +337,7 @@ void emasOfGroup(VectorLevel level, const SeriesList& series, const size_t* memb
 
 // Today's averages of long series from their newest prices (a window), in
 // two parts. Over the first (`bracket` prices) two bounds close in on the
-// average from 0 and from above every earlier price: each step keeps and
+// average from 0 and from above every price of the series: each step keeps and
 // takes a little more, or less, than the average's exact step, and more so
 // than a step stored in single precision moves from its exact value (2^-23.9
 // of it, or 2^-150 below the normal range). Carried in exact arithmetic,
@@ -352,6 +352,7 @@ constexpr double kBoundFloor = 0x1p-140;
 constexpr double kSumRoom = 0x1p-30;
 
 struct EmaWindow {
+    double alpha = 1;
     size_t bracket = 0, settle = 0;
     std::vector<double> lowWeights, highWeights; // per bracket price
     double keepHigh = 0;                         // the part of the upper bound's start kept over the bracket
@@ -367,6 +368,7 @@ EmaWindow emaWindow(const EmaFactors& f)
         return (n + kLaneBlock - 1) / kLaneBlock * kLaneBlock;
     };
     EmaWindow w;
+    w.alpha = alpha;
     w.bracket = blocks(12);
     w.settle = blocks(13);
     const double lowKeep = (1 - alpha) * (1 - kBoundWidening), lowTake = alpha * (1 - kBoundWidening);
@@ -405,33 +407,25 @@ void emasOfWindows(VectorLevel level, const SeriesList& series, const size_t* me
     size_t used = 0;
     for (size_t j = 0; j < count; ++j) {
         const PriceSeries& p = *series[members[j]];
-        const size_t n = p.size();
-        // The whole series in three pieces, the largest price before each window on the way.
-        const size_t startA = two ? n - wa.length() : n, startB = n - wb.length();
-        const size_t cut1 = std::min(startA, startB), cut2 = std::max(startA, startB);
         PriceRange r;
-        PriceRange* range = ranges ? &r : nullptr;
-        const PriceTop first = priceTop(level, p.data(), cut1, range);
-        const PriceTop second = priceTop(level, p.data() + cut1, cut2 - cut1, range);
-        const PriceTop third = priceTop(level, p.data() + cut2, n - cut2, range);
+        const PriceTop top = priceTop(level, p.data(), p.size(), ranges ? &r : nullptr);
         if (ranges)
             ranges[j] = r;
-        if (!first.finite || !second.finite || !third.finite) {
+        if (!top.finite) {
             unsettled[j] = 1;
             continue;
         }
-        const double highToCut2 = double(std::max(first.high, second.high));
-        auto bounds = [&](const EmaWindow& w, size_t start, int x) {
-            // Every average lies within the prices' range, the seeds within 2^-10 of it.
-            const double high = (start == cut1 ? double(first.high) : highToCut2) * (1 + 0x1p-10);
-            const WeightedSums sums =
-                weightedSums(level, p.data() + start, w.lowWeights.data(), w.highWeights.data(), w.bracket);
+        // Every average lies within the prices' range, the seeds within 2^-10 of it.
+        const double high = double(top.high) * (1 + 0x1p-10);
+        auto bounds = [&](const EmaWindow& w, int x) {
+            const WeightedSums sums = weightedSums(level, p.data() + p.size() - w.length(), w.lowWeights.data(),
+                                                   w.highWeights.data(), w.bracket);
             lower[x][used] = sums.first * (1 - kSumRoom) - w.floor;
             upper[x][used] = (w.keepHigh * high + sums.second * (1 + kSumRoom) + w.floor) * (1 + kSumRoom);
         };
-        bounds(wb, startB, 1);
+        bounds(wb, 1);
         if (two)
-            bounds(wa, startA, 0);
+            bounds(wa, 0);
         lane[used++] = j;
     }
     if (used == 0)
@@ -445,7 +439,7 @@ void emasOfWindows(VectorLevel level, const SeriesList& series, const size_t* me
     }
     float ema[2][kMaxLanes];
     uint8_t settled[2][kMaxLanes];
-    auto run = [&](const EmaFactors& f, const EmaWindow& w, int x) {
+    auto run = [&](const EmaWindow& w, int x) {
         for (size_t j = 0; j < width; ++j) {
             const PriceSeries& p = *series[members[lane[j]]];
             lanes[j] = p.data() + p.size() - w.settle;
@@ -453,16 +447,16 @@ void emasOfWindows(VectorLevel level, const SeriesList& series, const size_t* me
         EmaWindowLaneJob job;
         job.from = lanes;
         job.length = w.settle;
-        job.alpha = double(f.alpha);
+        job.alpha = w.alpha;
         job.lower = lower[x];
         job.upper = upper[x];
         job.out = ema[x];
         job.settled = settled[x];
         emaWindowLanes(level, job);
     };
-    run(emaFactors(periods.b), wb, 1);
+    run(wb, 1);
     if (two)
-        run(emaFactors(periods.a), wa, 0);
+        run(wa, 0);
     for (size_t j = 0; j < used; ++j) {
         const size_t m = lane[j];
         if (!settled[1][j] || (two && !settled[0][j])) {

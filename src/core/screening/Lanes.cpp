@@ -29,6 +29,21 @@ constexpr size_t kPrefetchAhead = 128;
 
 #define TRENDMILL_EACH_PIECE _Pragma("GCC unroll 4") for (int q = 0; q < kPieces; ++q)
 
+namespace plain {
+// Copies K elements from s of eight series into eight columns of a block
+// buffer (rows `stride` apart), one price at a time: the levels without a
+// register of eight floats.
+inline void copyEight(const float* const* series, size_t s, float* to, size_t stride)
+{
+    for (int j = 0; j < 8; ++j) {
+        const float* from = series[j] + s;
+        __builtin_prefetch(from + kPrefetchAhead);
+        for (size_t k = 0; k < K; ++k)
+            to[k * stride + size_t(j)] = from[k];
+    }
+}
+} // namespace plain
+
 #if defined(TRENDMILL_X86_LEVELS)
 
 // Each level compiles the same kernels for its own instructions; only the
@@ -96,17 +111,7 @@ inline VR higherBits(VR v, VR t)
     const __m128i a = _mm_castps_si128(v), b = _mm_castps_si128(t), take = _mm_cmpgt_epi32(a, b);
     return _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(take, a), _mm_andnot_si128(take, b)));
 }
-// Copies K elements from s of eight series into eight columns of a block
-// buffer (rows `stride` apart).
-inline void copyEight(const float* const* series, size_t s, float* to, size_t stride)
-{
-    for (int j = 0; j < 8; ++j) {
-        const float* from = series[j] + s;
-        __builtin_prefetch(from + kPrefetchAhead);
-        for (size_t k = 0; k < K; ++k)
-            to[k * stride + size_t(j)] = from[k];
-    }
-}
+using plain::copyEight;
 inline VD lesser(VD x, VD y)
 {
     return _mm_min_pd(x, y);
@@ -363,17 +368,7 @@ inline VR higherBits(VR v, VR t)
     const VI take = VI(v) > VI(t);
     return VR((VI(v) & take) | (VI(t) & ~take));
 }
-// Copies K elements from s of eight series into eight columns of a block
-// buffer (rows `stride` apart).
-inline void copyEight(const float* const* series, size_t s, float* to, size_t stride)
-{
-    for (int j = 0; j < 8; ++j) {
-        const float* from = series[j] + s;
-        __builtin_prefetch(from + kPrefetchAhead);
-        for (size_t k = 0; k < K; ++k)
-            to[k * stride + size_t(j)] = from[k];
-    }
-}
+using plain::copyEight;
 inline VD lesser(VD x, VD y)
 {
     const auto take = x < y;
@@ -421,9 +416,11 @@ PriceTop priceTop(VectorLevel level, const float* p, size_t n, PriceRange* range
         PriceTop t;
         for (size_t i = 0; i < n; ++i) {
             const float v = std::fabs(p[i]);
-            t.finite = t.finite && v <= 3.40282347e38f;
+            t.finite = t.finite && std::isfinite(v);
             t.high = v > t.high ? v : t.high;
         }
+        if (!t.finite)
+            t.high = 0;
         if (range)
             *range = priceRange(level, p, n, *range);
         return t;
