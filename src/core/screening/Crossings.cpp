@@ -2,8 +2,8 @@
 
 #include "common/Parallel.h"
 #include "screening/Lanes.h"
-#include "screening/ListCollation.h"
 #include "screening/PriceScan.h"
+#include "screening/ShareLists.h"
 #include "store/MarketStore.h"
 
 #include <algorithm>
@@ -628,10 +628,10 @@ CrossingLists populateUpDownLists(const MarketStore& store, const PriceFilter& f
     if (per.a >= 1 && per.a < per.b) {
         const bool simple = settings.kind == AverageKind::Simple;
         const EmaFactors fa = emaFactors(per.a), fb = emaFactors(per.b);
-        const ListNames names(store);
+        std::vector<ShareRef> above, below;
         auto list = [&](int slot, int pos, const ShareVerdict& v) {
             if (v.listed)
-                (v.below ? lists.below : lists.above).items.push_back(names(slot, pos));
+                (v.below ? below : above).push_back({slot, pos});
         };
         if (simple) {
             for (int slot = 0; slot < store.slotCount(); ++slot) {
@@ -674,8 +674,9 @@ CrossingLists populateUpDownLists(const MarketStore& store, const PriceFilter& f
             for (size_t n = 0; n < candidates.size(); ++n)
                 list(candidates[n].slot, candidates[n].position, verdicts[n]);
         }
-        sortListTexts(lists.above.items);
-        sortListTexts(lists.below.items);
+        const ListNames names(store);
+        lists.above.items = sortedListNames(names, above, bulk);
+        lists.below.items = sortedListNames(names, below, bulk);
     }
     lists.above.caption = countCaption("Above", lists.above.items.size());
     lists.below.caption = countCaption("Below", lists.below.items.size());

@@ -2,8 +2,8 @@
 
 #include "common/Parallel.h"
 #include "screening/Lanes.h"
-#include "screening/ListCollation.h"
 #include "screening/PriceScan.h"
+#include "screening/ShareLists.h"
 #include "store/MarketStore.h"
 
 #include <algorithm>
@@ -82,16 +82,14 @@ HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& fil
         }
     });
 
+    std::vector<ShareRef> highs, lows;
+    for (size_t k = 0; k < shares.size(); ++k)
+        if (where[k] != Neither)
+            (where[k] == Lows ? lows : highs).push_back({shares[k].slot, shares[k].position});
     HighLowLists lists;
     const ListNames names(store);
-    for (size_t k = 0; k < shares.size(); ++k) {
-        if (where[k] == Neither)
-            continue;
-        const Share& sh = shares[k];
-        (where[k] == Lows ? lists.lows : lists.highs).items.push_back(names(sh.slot, sh.position));
-    }
-    sortListTexts(lists.highs.items);
-    sortListTexts(lists.lows.items);
+    lists.highs.items = sortedListNames(names, highs, bulk);
+    lists.lows.items = sortedListNames(names, lows, bulk);
     lists.highs.caption = countCaption("Highs", lists.highs.items.size());
     lists.lows.caption = countCaption("Lows", lists.lows.items.size());
     return lists;

@@ -1,5 +1,7 @@
 #include "screening/ListCollation.h"
 
+#include "common/Parallel.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -33,7 +35,7 @@ uint64_t listTextKey(std::string_view t)
     return key;
 }
 
-void sortListTexts(std::vector<std::string>& items)
+void sortListTexts(std::vector<std::string>& items, int threads)
 {
     // Keys and places are sorted instead of the texts: the texts are compared
     // in full only where their keys are equal, and equal texts keep their places.
@@ -41,20 +43,38 @@ void sortListTexts(std::vector<std::string>& items)
         uint64_t key;
         uint32_t place;
     };
-    std::vector<Entry> order(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-        order[i] = {listTextKey(items[i]), uint32_t(i)};
-    std::sort(order.begin(), order.end(), [&](const Entry& x, const Entry& y) {
+    auto before = [&](const Entry& x, const Entry& y) {
         if (x.key != y.key)
             return x.key < y.key;
         const int c = compareListText(items[x.place], items[y.place]);
         return c != 0 ? c < 0 : x.place < y.place;
+    };
+    // With several threads, each sorts a stretch of its own; the stretches
+    // are then merged. The order above is total, so the result is the same.
+    const size_t n = items.size();
+    const size_t parts = size_t(std::clamp<long>(threads, 1, long(std::max<size_t>(n / 2, 1))));
+    std::vector<Entry> order(n);
+    auto bound = [&](size_t part) { return n * part / parts; };
+    forEachOnThreads(parts, int(parts), [&](size_t part) {
+        for (size_t i = bound(part); i < bound(part + 1); ++i)
+            order[i] = {listTextKey(items[i]), uint32_t(i)};
+        std::sort(order.begin() + long(bound(part)), order.begin() + long(bound(part + 1)), before);
     });
+    for (size_t part = 1; part < parts; ++part)
+        std::inplace_merge(order.begin(), order.begin() + long(bound(part)), order.begin() + long(bound(part + 1)),
+                           before);
     std::vector<std::string> sorted;
-    sorted.reserve(items.size());
+    sorted.reserve(n);
     for (const Entry& e : order)
         sorted.push_back(std::move(items[e.place]));
     items = std::move(sorted);
+}
+
+int listThreads(const BulkOptions& bulk, size_t count)
+{
+    // Making and sorting a name costs about as much as reading this many prices.
+    constexpr size_t kPricesPerName = 256;
+    return threadsFor(bulk, count * kPricesPerName);
 }
 
 size_t sortedInsertPosition(const std::vector<std::string>& items, std::string_view text)

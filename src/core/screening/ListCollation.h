@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Bulk.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,7 +25,12 @@ inline bool listTextLess(std::string_view a, std::string_view b)
 uint64_t listTextKey(std::string_view text);
 
 // Sorts in list order; equal texts keep the order in which they were added.
-void sortListTexts(std::vector<std::string>& items);
+// With more than one thread, stretches of the list are sorted side by side
+// and merged: the order is the same.
+void sortListTexts(std::vector<std::string>& items, int threads = 1);
+
+// The threads worth sharing the making and sorting of `count` list items out over.
+int listThreads(const BulkOptions& bulk, size_t count);
 
 // Where a new item goes in a sorted list: after every item that does not
 // sort after it, so equal texts keep the order in which they were added.

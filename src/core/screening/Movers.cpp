@@ -219,11 +219,13 @@ MoversLists updateMoversLists(const MarketStore& store, const PriceFilter& filte
         }
     }
 
-    // Each share's change in whole percent; 0 for none (no price at either end).
-    // Reading two prices of each share is mostly waiting for memory: the
-    // prices of shares a few places ahead are fetched early, and many shares
-    // are shared out over the cores.
+    // Each share's change in whole percent; 0 for none (no price at either end),
+    // and the name of a share that moved. Reading two prices of each share is
+    // mostly waiting for memory: the prices of shares a few places ahead are
+    // fetched early, and many shares are shared out over the cores.
     std::vector<double> changes(shares.size());
+    std::vector<std::string> moverNames(shares.size());
+    const ListNames names(store);
     constexpr size_t kChunk = 256;
     constexpr size_t kAhead = 8;
     // A share costs about as much as reading this many prices in a row.
@@ -242,19 +244,28 @@ MoversLists updateMoversLists(const MarketStore& store, const PriceFilter& filte
                              const float last = lastNonZeroAtOrBefore(sh.prices, sh.to);
                              if (start > 0 && last > 0)
                                  changes[k] = std::nearbyint(100.0 * double(last) / double(start)) - 100.0;
+                             if (changes[k] != 0)
+                                 moverNames[k] = names(sh.slot, sh.position);
                          }
                      });
 
     std::vector<Mover> risers, fallers;
-    const ListNames names(store);
     for (size_t k = 0; k < shares.size(); ++k) {
         const double change = changes[k];
         if (change > 0)
-            risers.push_back({change, names(shares[k].slot, shares[k].position)});
+            risers.push_back({change, std::move(moverNames[k])});
         else if (change < 0)
-            fallers.push_back({-change, names(shares[k].slot, shares[k].position)});
+            fallers.push_back({-change, std::move(moverNames[k])});
     }
-    return {moversList("Risers", risers), moversList("Fallers", fallers)};
+    // The two lists side by side.
+    MoversLists lists;
+    forEachOnThreads(2, listThreads(bulk, risers.size() + fallers.size()), [&](size_t which) {
+        if (which == 0)
+            lists.risers = moversList("Risers", risers);
+        else
+            lists.fallers = moversList("Fallers", fallers);
+    });
+    return lists;
 }
 
 std::string moversItemName(std::string_view item)

@@ -54,38 +54,55 @@ PriceScan::PriceScan(const MarketStore& store, const PriceFilter& filter, const 
     }
     m_facts.resize(total);
 
-    // The averages' candidates go through the lanes (taking in their ranges
-    // on the way); the other shares that want a range are read alone.
-    std::vector<const PriceSeries*> emaSeries, rangeSeries;
-    std::vector<Facts*> emaFacts, rangeFacts;
+    // Each share's facts from its length and a price or two, far apart in
+    // memory: many shares are shared out over the cores, and each fetches the
+    // prices of shares a few places ahead.
+    std::vector<const PriceSeries*> all(total);
+    std::vector<uint8_t> live(total);
     for (int slot = 0; slot < store.slotCount(); ++slot) {
         if (!store.marketTicked(slot))
             continue;
         const MarketSlot& s = store.slots[size_t(slot)];
         for (int pos = 0; pos < s.shareCount(); ++pos) {
-            // The prices read here, far apart in memory: fetched a few shares ahead.
-            constexpr int kAhead = 8;
-            if (pos + kAhead < s.shareCount()) {
-                const auto& ahead = s.series[size_t(pos + kAhead)];
-                if (!ahead.empty()) {
-                    __builtin_prefetch(ahead.data() + ahead.size() - 1);
-                    if (emas && ahead.size() > b)
-                        __builtin_prefetch(ahead.data() + ahead.size() - b);
-                }
-            }
-            const auto& p = s.series[size_t(pos)];
-            Facts& f = m_facts[m_slotStart[size_t(slot)] + size_t(pos)];
-            f.passes = !p.empty() && passesPriceFilter(filter, p);
-            if (!f.passes)
-                continue;
-            f.emaCandidate = emas && pos > int(s.delisted) && exponentialCandidate(p, b);
-            if (f.emaCandidate) {
-                emaSeries.push_back(&p);
-                emaFacts.push_back(&f);
-            } else if (needs.wholeRange) {
-                rangeSeries.push_back(&p);
-                rangeFacts.push_back(&f);
-            }
+            all[m_slotStart[size_t(slot)] + size_t(pos)] = &s.series[size_t(pos)];
+            live[m_slotStart[size_t(slot)] + size_t(pos)] = pos > int(s.delisted);
+        }
+    }
+    constexpr size_t kShareChunk = 512;
+    constexpr size_t kAhead = 8;
+    // A share costs about as much as reading this many prices in a row.
+    constexpr size_t kPricesPerShare = 512;
+    forEachOnThreads((total + kShareChunk - 1) / kShareChunk, threadsFor(bulk, total * kPricesPerShare),
+                     [&](size_t chunk) {
+                         const size_t end = std::min(total, (chunk + 1) * kShareChunk);
+                         for (size_t k = chunk * kShareChunk; k < end; ++k) {
+                             if (k + kAhead < end) {
+                                 const PriceSeries& ahead = *all[k + kAhead];
+                                 if (!ahead.empty()) {
+                                     __builtin_prefetch(ahead.data() + ahead.size() - 1);
+                                     if (emas && ahead.size() > b)
+                                         __builtin_prefetch(ahead.data() + ahead.size() - b);
+                                 }
+                             }
+                             const PriceSeries& p = *all[k];
+                             Facts& f = m_facts[k];
+                             f.passes = !p.empty() && passesPriceFilter(filter, p);
+                             f.emaCandidate = f.passes && emas && live[k] && exponentialCandidate(p, b);
+                         }
+                     });
+
+    // The averages' candidates go through the lanes (taking in their ranges
+    // on the way); the other shares that want a range are read alone.
+    std::vector<const PriceSeries*> emaSeries, rangeSeries;
+    std::vector<Facts*> emaFacts, rangeFacts;
+    for (size_t k = 0; k < total; ++k) {
+        Facts& f = m_facts[k];
+        if (f.emaCandidate) {
+            emaSeries.push_back(all[k]);
+            emaFacts.push_back(&f);
+        } else if (f.passes && needs.wholeRange) {
+            rangeSeries.push_back(all[k]);
+            rangeFacts.push_back(&f);
         }
     }
 

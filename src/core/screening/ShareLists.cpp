@@ -1,7 +1,7 @@
 #include "screening/ShareLists.h"
 
+#include "common/Parallel.h"
 #include "screening/ListCollation.h"
-#include "store/MarketStore.h"
 
 namespace trendmill {
 
@@ -10,35 +10,50 @@ std::string countCaption(const char* title, size_t count)
     return std::string(title) + " (" + std::to_string(count) + ")";
 }
 
+std::vector<std::string> sortedListNames(const ListNames& names, const std::vector<ShareRef>& shares,
+                                         const BulkOptions& bulk)
+{
+    const int threads = listThreads(bulk, shares.size());
+    std::vector<std::string> items(shares.size());
+    constexpr size_t kChunk = 1024;
+    forEachOnThreads((shares.size() + kChunk - 1) / kChunk, threads, [&](size_t chunk) {
+        const size_t end = std::min(shares.size(), (chunk + 1) * kChunk);
+        for (size_t k = chunk * kChunk; k < end; ++k)
+            items[k] = names(shares[k].slot, shares[k].position);
+    });
+    sortListTexts(items, threads);
+    return items;
+}
+
 ScreenList buildAllSharesList(const MarketStore& store, const PriceFilter& filter)
 {
-    ScreenList list;
-    const ListNames names(store);
+    std::vector<ShareRef> shares;
     for (int slot = 0; slot < store.slotCount(); ++slot) {
         if (!store.marketTicked(slot))
             continue;
         const MarketSlot& s = store.slots[size_t(slot)];
         for (int pos = 0; pos < s.shareCount(); ++pos)
             if (passesPriceFilter(filter, s.series[size_t(pos)]))
-                list.items.push_back(names(slot, pos));
+                shares.push_back({slot, pos});
     }
-    sortListTexts(list.items);
+    ScreenList list;
+    list.items = sortedListNames(ListNames(store), shares);
     list.caption = countCaption("Shares", list.items.size());
     return list;
 }
 
 ScreenList buildDelistedList(const MarketStore& store)
 {
-    ScreenList list;
-    const ListNames names(store);
+    std::vector<ShareRef> shares;
     for (int slot = 0; slot < store.slotCount(); ++slot) {
         if (!store.marketTicked(slot))
             continue;
         const MarketSlot& s = store.slots[size_t(slot)];
         for (int pos = 1; pos <= int(s.delisted) && pos < s.shareCount(); ++pos)
-            list.items.push_back(names(slot, pos));
+            shares.push_back({slot, pos});
     }
-    sortListTexts(list.items);
+    ScreenList list;
+    list.items = sortedListNames(ListNames(store), shares);
     list.caption = countCaption("Delisted?", list.items.size());
     return list;
 }
@@ -49,7 +64,7 @@ ScreenList buildRecentIssues(const MarketStore& store, const PriceFilter& filter
     if (days < 0)
         return list;
     const size_t v = size_t(days);
-    const ListNames names(store);
+    std::vector<ShareRef> shares;
     for (int slot = 0; slot < store.slotCount(); ++slot) {
         if (!store.marketTicked(slot))
             continue;
@@ -60,10 +75,10 @@ ScreenList buildRecentIssues(const MarketStore& store, const PriceFilter& filter
                 continue;
             const size_t n = p.size();
             if (n >= v + 1 && p[n - 1 - v] == 0.0f)
-                list.items.push_back(names(slot, pos));
+                shares.push_back({slot, pos});
         }
     }
-    sortListTexts(list.items);
+    list.items = sortedListNames(ListNames(store), shares);
     return list;
 }
 

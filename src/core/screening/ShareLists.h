@@ -1,11 +1,19 @@
 #pragma once
 
+#include "common/Bulk.h"
 #include "screening/PriceFilter.h"
 #include "screening/ScreenList.h"
+#include "store/MarketStore.h"
+
+#include <string>
+#include <vector>
 
 namespace trendmill {
 
-class MarketStore;
+// The list names of these shares in list order (equal names in the order of
+// `shares`); a long list is made and sorted on every core.
+std::vector<std::string> sortedListNames(const ListNames& names, const std::vector<ShareRef>& shares,
+                                         const BulkOptions& bulk = {});
 
 // The lists built from the store alone. Every one visits the ticked markets in
 // slot order and the shares by position, and sorts its items by the list

@@ -311,69 +311,100 @@ size_t codeHash(uint64_t head, uint8_t tail, int shift)
 ListNames::ListNames(const MarketStore& store) : m_store(store)
 {
     m_affixes.resize(size_t(store.slotCount()));
+    m_start.assign(size_t(store.slotCount()) + 1, 0);
     size_t codes = 0;
-    for (int slot = 0; slot < store.slotCount(); ++slot)
+    for (int slot = 0; slot < store.slotCount(); ++slot) {
+        m_start[size_t(slot)] = codes;
         if (store.marketTicked(slot)) {
             m_affixes[size_t(slot)] = store.marketAffix(slot);
             codes += size_t(store.slots[size_t(slot)].shareCount());
         }
+    }
+    m_start.back() = codes;
     if (store.affixOn || codes == 0)
         return;
-    // Every code of the ticked markets once, with the first market holding
-    // it; a code met again in another market is a twin (a market may hold a
-    // code twice: a delisted share and a live one).
-    int bits = 4;
-    while ((size_t(1) << bits) < 2 * codes)
-        ++bits;
-    m_shift = 64 - bits;
-    m_table.resize(size_t(1) << bits);
-    const size_t mask = m_table.size() - 1;
+
+    // Every code of the ticked markets in one flat row; a table of places in
+    // the row finds the first share with each code. A code met again in
+    // another market is a twin (a market may hold a code twice: a delisted
+    // share and a live one). The table (four bytes a place, at most half
+    // full) stays in the processor's nearer caches, and the places of codes a
+    // little ahead are fetched early. The row and the table are kept by the
+    // thread for its next lists: fresh memory costs more than the work.
+    struct Code {
+        uint64_t head; // bytes 0..7 of the code
+        uint8_t tail;  // byte 8
+        bool twin;     // on the first share with the code: another market holds it
+        int32_t slot;
+    };
+    struct Scratch {
+        std::vector<Code> row;
+        std::vector<uint32_t> table;
+        std::vector<uint32_t> first; // the first share with each share's code
+    };
+    thread_local Scratch scratch;
+    std::vector<Code>& row = scratch.row;
+    row.clear();
+    row.reserve(codes);
     for (int slot = 0; slot < store.slotCount(); ++slot) {
         if (!store.marketTicked(slot))
             continue;
         const MarketSlot& s = store.slots[size_t(slot)];
         for (int pos = 0; pos < s.shareCount(); ++pos) {
             const std::string_view code = s.codeAt(pos);
-            const uint64_t head = codeHead(code);
-            const uint8_t tail = codeTail(code);
-            for (size_t at = codeHash(head, tail, m_shift);; at = (at + 1) & mask) {
-                Entry& e = m_table[at];
-                if (!e.used) {
-                    e = Entry{head, tail, true, false, slot};
-                    break;
-                }
-                if (e.head == head && e.tail == tail) {
-                    e.twin = e.twin || e.slot != slot;
-                    break;
-                }
+            row.push_back({codeHead(code), codeTail(code), false, slot});
+        }
+    }
+    int bits = 4;
+    while ((size_t(1) << bits) < 2 * codes)
+        ++bits;
+    const int shift = 64 - bits;
+    constexpr uint32_t kEmpty = UINT32_MAX;
+    std::vector<uint32_t>& table = scratch.table;
+    table.assign(size_t(1) << bits, kEmpty);
+    const size_t mask = table.size() - 1;
+    std::vector<uint32_t>& first = scratch.first;
+    first.resize(codes);
+    constexpr size_t kAhead = 16;
+    for (size_t k = 0; k < codes; ++k) {
+        if (k + kAhead < codes)
+            __builtin_prefetch(&table[codeHash(row[k + kAhead].head, row[k + kAhead].tail, shift)]);
+        Code& c = row[k];
+        for (size_t at = codeHash(c.head, c.tail, shift);; at = (at + 1) & mask) {
+            if (table[at] == kEmpty) {
+                table[at] = uint32_t(k);
+                first[k] = uint32_t(k);
+                break;
+            }
+            Code& e = row[table[at]];
+            if (e.head == c.head && e.tail == c.tail) {
+                e.twin = e.twin || e.slot != c.slot;
+                first[k] = table[at];
+                break;
             }
         }
     }
-}
-
-const ListNames::Entry& ListNames::find(std::string_view paddedCode) const
-{
-    static const Entry none;
-    if (m_table.empty() || paddedCode.size() != size_t(kCodeWidth))
-        return none;
-    const uint64_t head = codeHead(paddedCode);
-    const uint8_t tail = codeTail(paddedCode);
-    const size_t mask = m_table.size() - 1;
-    for (size_t at = codeHash(head, tail, m_shift);; at = (at + 1) & mask) {
-        const Entry& e = m_table[at];
-        if (!e.used)
-            return none;
-        if (e.head == head && e.tail == tail)
-            return e;
-    }
+    m_twin.resize(codes);
+    for (size_t k = 0; k < codes; ++k)
+        m_twin[k] = row[first[k]].twin;
 }
 
 std::string ListNames::operator()(int slot, int pos) const
 {
     const std::string_view code = m_store.slots[size_t(slot)].codeAt(pos);
-    std::string name = m_store.displayName(code, m_affixes[size_t(slot)]);
-    if (find(code).twin)
-        name += ' ' + m_store.marketFileCode(slot);
+    if (m_store.affixOn)
+        return m_store.displayName(code, m_affixes[size_t(slot)]);
+    // The code without its trailing spaces, and for a twin its market.
+    size_t n = code.size();
+    while (n > 0 && code[n - 1] == ' ')
+        --n;
+    const size_t at = m_start[size_t(slot)] + size_t(pos);
+    if (m_twin.empty() || at >= m_start[size_t(slot) + 1] || !m_twin[at])
+        return std::string(code.substr(0, n));
+    const std::string& affix = m_affixes[size_t(slot)]; // the market code and a space
+    std::string name;
+    name.reserve(n + affix.size());
+    name.append(code.substr(0, n)).append(1, ' ').append(affix, 0, affix.size() - 1);
     return name;
 }
 

@@ -158,29 +158,23 @@ class MarketStore {
 // The names the share lists show. Each is the share's display name; while
 // the market affix is off, a share code that two or more ticked markets hold
 // gets its market code after it (CK ALD, CK BRW), so that every item names one
-// share and findShare finds that one. Made once per list: one pass over the
-// ticked markets' codes into a flat table, without an allocation per code.
+// share and findShare finds that one. Made once per list: the ticked markets'
+// codes go through a flat table once, without an allocation per code, and
+// every share keeps whether its code is a twin.
 class ListNames {
   public:
     explicit ListNames(const MarketStore& store);
     std::string operator()(int slot, int pos) const;
 
   private:
-    // A padded code in the table, with the first ticked market that holds it
-    // and whether another one does too.
-    struct Entry {
-        uint64_t head = 0; // bytes 0..7 of the code
-        uint8_t tail = 0;  // byte 8
-        bool used = false;
-        bool twin = false;
-        int32_t slot = 0;
-    };
-    const Entry& find(std::string_view paddedCode) const;
-
     const MarketStore& m_store;
     std::vector<std::string> m_affixes; // by slot
-    std::vector<Entry> m_table;         // a power of two long, at most half full; empty with the affix on
-    int m_shift = 64;
+    // Where each slot's shares start in m_twin (a slot that is not ticked
+    // holds none), and one past the last.
+    std::vector<size_t> m_start;
+    // Whether another ticked market holds the same code, for every share of
+    // the ticked markets; empty with the affix on.
+    std::vector<uint8_t> m_twin;
 };
 
 } // namespace trendmill

@@ -84,11 +84,18 @@ TEST(ListCollation, SortAgreesWithAStableSortByComparison)
     std::vector<std::string> expected = items;
     std::stable_sort(expected.begin(), expected.end(),
                      [](const std::string& x, const std::string& y) { return compareListText(x, y) < 0; });
-    // Texts equal but for letter case keep their order of addition.
+    // Texts equal but for letter case keep their order of addition, also
+    // when stretches of the list are sorted on threads of their own and merged.
+    const std::vector<std::string> added = items;
     sortListTexts(items);
     EXPECT_EQ(items, expected);
     for (size_t i = 1; i < items.size(); ++i)
         ASSERT_LE(compareListText(items[i - 1], items[i]), 0) << i;
+    for (int threads : {2, 3, 7}) {
+        std::vector<std::string> shared = added;
+        sortListTexts(shared, threads);
+        EXPECT_EQ(shared, expected) << threads << " threads";
+    }
 }
 
 } // namespace
