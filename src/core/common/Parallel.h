@@ -47,4 +47,34 @@ template <class Fn> void forEachOnThreads(size_t count, int threads, Fn&& fn)
     });
 }
 
+// Sorts first..last by `less` (a strict total order) with up to `threads`
+// threads: stretches of the range are sorted side by side and then merged,
+// which gives the same order as one sort. Each thread first calls
+// prepare(begin, end) with the places of its stretch (to fill it, say).
+// Neither may throw.
+template <class It, class Less, class Prepare>
+void sortOnThreads(It first, It last, Less less, int threads, Prepare&& prepare)
+{
+    const size_t n = size_t(last - first);
+    const size_t parts = size_t(std::clamp<long>(threads, 1, long(std::max<size_t>(n / 2, 1))));
+    auto bound = [&](size_t part) { return n * part / parts; };
+    forEachOnThreads(parts, int(parts), [&](size_t part) {
+        prepare(bound(part), bound(part + 1));
+        std::sort(first + long(bound(part)), first + long(bound(part + 1)), less);
+    });
+    for (size_t part = 1; part < parts; ++part)
+        std::inplace_merge(first, first + long(bound(part)), first + long(bound(part + 1)), less);
+}
+template <class It, class Less> void sortOnThreads(It first, It last, Less less, int threads)
+{
+    sortOnThreads(first, last, less, threads, [](size_t, size_t) {});
+}
+
+// Calls fn(begin, end) for stretches of 0..count-1 on up to `threads` threads.
+template <class Fn> void forStretchesOnThreads(size_t count, int threads, Fn&& fn)
+{
+    const size_t parts = size_t(std::clamp<long>(threads, 1, long(std::max<size_t>(count, 1))));
+    forEachOnThreads(parts, int(parts), [&](size_t part) { fn(count * part / parts, count * (part + 1) / parts); });
+}
+
 } // namespace trendmill

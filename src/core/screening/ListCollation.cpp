@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 namespace trendmill {
 
@@ -35,7 +36,11 @@ uint64_t listTextKey(std::string_view t)
     return key;
 }
 
-void sortListTexts(std::vector<std::string>& items, int threads)
+namespace {
+
+// Sorts items in list order, the stretches of each thread made first by
+// make(i) when it is given.
+void sortMadeListTexts(std::vector<std::string>& items, const std::function<std::string(size_t)>* make, int threads)
 {
     // Keys and places are sorted instead of the texts: the texts are compared
     // in full only where their keys are equal, and equal texts keep their places.
@@ -49,25 +54,33 @@ void sortListTexts(std::vector<std::string>& items, int threads)
         const int c = compareListText(items[x.place], items[y.place]);
         return c != 0 ? c < 0 : x.place < y.place;
     };
-    // With several threads, each sorts a stretch of its own; the stretches
-    // are then merged. The order above is total, so the result is the same.
-    const size_t n = items.size();
-    const size_t parts = size_t(std::clamp<long>(threads, 1, long(std::max<size_t>(n / 2, 1))));
-    std::vector<Entry> order(n);
-    auto bound = [&](size_t part) { return n * part / parts; };
-    forEachOnThreads(parts, int(parts), [&](size_t part) {
-        for (size_t i = bound(part); i < bound(part + 1); ++i)
+    std::vector<Entry> order(items.size());
+    sortOnThreads(order.begin(), order.end(), before, threads, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (make)
+                items[i] = (*make)(i);
             order[i] = {listTextKey(items[i]), uint32_t(i)};
-        std::sort(order.begin() + long(bound(part)), order.begin() + long(bound(part + 1)), before);
+        }
     });
-    for (size_t part = 1; part < parts; ++part)
-        std::inplace_merge(order.begin(), order.begin() + long(bound(part)), order.begin() + long(bound(part + 1)),
-                           before);
     std::vector<std::string> sorted;
-    sorted.reserve(n);
+    sorted.reserve(items.size());
     for (const Entry& e : order)
         sorted.push_back(std::move(items[e.place]));
     items = std::move(sorted);
+}
+
+} // namespace
+
+void sortListTexts(std::vector<std::string>& items, int threads)
+{
+    sortMadeListTexts(items, nullptr, threads);
+}
+
+std::vector<std::string> makeSortedListTexts(size_t count, const std::function<std::string(size_t)>& make, int threads)
+{
+    std::vector<std::string> items(count);
+    sortMadeListTexts(items, &make, threads);
+    return items;
 }
 
 int listThreads(const BulkOptions& bulk, size_t count)

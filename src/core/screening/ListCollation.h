@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ uint64_t listTextKey(std::string_view text);
 // With more than one thread, stretches of the list are sorted side by side
 // and merged: the order is the same.
 void sortListTexts(std::vector<std::string>& items, int threads = 1);
+// The items make(0) .. make(count - 1) sorted so; with more than one thread,
+// each makes and sorts a stretch of its own.
+std::vector<std::string> makeSortedListTexts(size_t count, const std::function<std::string(size_t)>& make, int threads);
 
 // The threads worth sharing the making and sorting of `count` list items out over.
 int listThreads(const BulkOptions& bulk, size_t count);

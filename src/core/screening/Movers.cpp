@@ -91,11 +91,6 @@ float lastNonZeroAtOrBefore(const float* p, size_t at)
     return std::fabs(p[i]);
 }
 
-struct Mover {
-    double change; // magnitude, whole percent
-    std::string name;
-};
-
 // A change in whole percent (a whole number of at least 1) in decimal digits.
 std::string wholeNumber(double v)
 {
@@ -108,10 +103,12 @@ std::string wholeNumber(double v)
     return buf;
 }
 
-std::string padLeft(const std::string& s, size_t width)
-{
-    return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
+// A mover: its change (magnitude, whole percent) and the place of its name.
+struct Mover {
+    double change;
+    uint64_t key; // listTextKey of the name
+    uint32_t place;
+};
 
 // Orders the movers as the list shows them: the sort strings (change padded
 // on the left, "%", name) in list collation, reversed, so the biggest change
@@ -121,40 +118,35 @@ std::string padLeft(const std::string& s, size_t width)
 // alike, whole numbers sort as strings as they do as numbers, and the "%"
 // after them is in the same place: so the order is that of the change, and
 // of the name in list collation among equal changes.
-ScreenList moversList(const char* title, const std::vector<Mover>& movers)
+ScreenList moversList(const char* title, std::vector<Mover>& movers, const std::vector<std::string>& names, int threads)
 {
     // Equal movers (the same change, names equal in list collation) keep the
     // order in which they were found; the names are compared in full only
     // where their first eight bytes do not tell.
-    struct Entry {
-        double change;
-        uint64_t key;
-        size_t place;
-    };
-    std::vector<Entry> order(movers.size());
-    for (size_t i = 0; i < movers.size(); ++i)
-        order[i] = {movers[i].change, listTextKey(movers[i].name), i};
-    std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
-        if (a.change != b.change)
-            return a.change < b.change;
-        if (a.key != b.key)
-            return a.key < b.key;
-        const int c = compareListText(movers[a.place].name, movers[b.place].name);
-        return c != 0 ? c < 0 : a.place < b.place;
-    });
+    sortOnThreads(
+        movers.begin(), movers.end(),
+        [&](const Mover& a, const Mover& b) {
+            if (a.change != b.change)
+                return a.change < b.change;
+            if (a.key != b.key)
+                return a.key < b.key;
+            const int c = compareListText(names[a.place], names[b.place]);
+            return c != 0 ? c < 0 : a.place < b.place;
+        },
+        threads);
     ScreenList list;
-    list.items.reserve(movers.size());
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        const Mover& m = movers[it->place];
-        std::string item;
-        const std::string number = wholeNumber(m.change);
-        item.reserve(m.name.size() + 2 + std::max<size_t>(number.size(), 6));
-        item += m.name;
-        item += '\t';
-        item += padLeft(number, 6);
-        item += '%';
-        list.items.push_back(std::move(item));
-    }
+    list.items.resize(movers.size());
+    forStretchesOnThreads(movers.size(), threads, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const Mover& m = movers[movers.size() - 1 - i];
+            const std::string& name = names[m.place];
+            const std::string number = wholeNumber(m.change);
+            const size_t pad = number.size() < 6 ? 6 - number.size() : 0;
+            std::string& item = list.items[i];
+            item.reserve(name.size() + 2 + pad + number.size());
+            item.append(name).append(1, '\t').append(pad, ' ').append(number).append(1, '%');
+        }
+    });
     list.caption = countCaption(title, list.items.size());
     return list;
 }
@@ -179,6 +171,11 @@ MoversLists updateMoversLists(const MarketStore& store, const PriceFilter& filte
         uint32_t to;   // the end element, searched back from for a price that is not 0
     };
     std::vector<Share> shares;
+    size_t ticked = 0;
+    for (int slot = 0; slot < store.slotCount(); ++slot)
+        if (store.marketTicked(slot))
+            ticked += size_t(store.slots[size_t(slot)].shareCount());
+    shares.reserve(ticked);
     for (int slot = 0; slot < store.slotCount(); ++slot) {
         if (!store.marketTicked(slot))
             continue;
@@ -253,19 +250,12 @@ MoversLists updateMoversLists(const MarketStore& store, const PriceFilter& filte
     for (size_t k = 0; k < shares.size(); ++k) {
         const double change = changes[k];
         if (change > 0)
-            risers.push_back({change, std::move(moverNames[k])});
+            risers.push_back({change, listTextKey(moverNames[k]), uint32_t(k)});
         else if (change < 0)
-            fallers.push_back({-change, std::move(moverNames[k])});
+            fallers.push_back({-change, listTextKey(moverNames[k]), uint32_t(k)});
     }
-    // The two lists side by side.
-    MoversLists lists;
-    forEachOnThreads(2, listThreads(bulk, risers.size() + fallers.size()), [&](size_t which) {
-        if (which == 0)
-            lists.risers = moversList("Risers", risers);
-        else
-            lists.fallers = moversList("Fallers", fallers);
-    });
-    return lists;
+    const int threads = listThreads(bulk, risers.size() + fallers.size());
+    return {moversList("Risers", risers, moverNames, threads), moversList("Fallers", fallers, moverNames, threads)};
 }
 
 std::string moversItemName(std::string_view item)

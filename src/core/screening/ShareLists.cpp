@@ -1,6 +1,5 @@
 #include "screening/ShareLists.h"
 
-#include "common/Parallel.h"
 #include "screening/ListCollation.h"
 
 namespace trendmill {
@@ -13,16 +12,9 @@ std::string countCaption(const char* title, size_t count)
 std::vector<std::string> sortedListNames(const ListNames& names, const std::vector<ShareRef>& shares,
                                          const BulkOptions& bulk)
 {
-    const int threads = listThreads(bulk, shares.size());
-    std::vector<std::string> items(shares.size());
-    constexpr size_t kChunk = 1024;
-    forEachOnThreads((shares.size() + kChunk - 1) / kChunk, threads, [&](size_t chunk) {
-        const size_t end = std::min(shares.size(), (chunk + 1) * kChunk);
-        for (size_t k = chunk * kChunk; k < end; ++k)
-            items[k] = names(shares[k].slot, shares[k].position);
-    });
-    sortListTexts(items, threads);
-    return items;
+    return makeSortedListTexts(
+        shares.size(), [&](size_t k) { return names(shares[k].slot, shares[k].position); },
+        listThreads(bulk, shares.size()));
 }
 
 ScreenList buildAllSharesList(const MarketStore& store, const PriceFilter& filter)
@@ -70,6 +62,14 @@ ScreenList buildRecentIssues(const MarketStore& store, const PriceFilter& filter
             continue;
         const MarketSlot& s = store.slots[size_t(slot)];
         for (int pos = int(s.delisted) + 1; pos < s.shareCount(); ++pos) {
+            // The one price read of each share, far apart in memory: fetched
+            // a few shares ahead.
+            constexpr int kAhead = 32;
+            if (pos + kAhead < s.shareCount()) {
+                const auto& ahead = s.series[size_t(pos + kAhead)];
+                if (ahead.size() > v)
+                    __builtin_prefetch(ahead.data() + ahead.size() - 1 - v);
+            }
             const auto& p = s.series[size_t(pos)];
             if (!passesPriceFilter(filter, p))
                 continue;
