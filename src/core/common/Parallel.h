@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
-#include <system_error>
-#include <thread>
+#include <functional>
 #include <vector>
 
 namespace trendmill {
@@ -13,22 +12,23 @@ namespace trendmill {
 // processor core.
 int coreCount();
 
-// Runs fn on `threads` threads (the calling one among them) and returns when
-// all have finished. Fewer helpers are started when the system refuses one:
-// fn must share its work out dynamically. fn must not throw.
+// Runs fn on up to `helpers` of the program's helper threads, besides the
+// calling one, which runs it too; returns when every one has finished. The
+// helpers are started once and wait for work between calls: a call costs a
+// wake-up, not a thread's start. Helpers busy with other calls are not
+// waited for: fewer may join in.
+void runOnHelpers(int helpers, const std::function<void()>& fn);
+
+// Runs fn on up to `threads` threads (the calling one among them) and returns
+// when all have finished. Fewer may join in: fn must share its work out
+// dynamically. fn must not throw.
 template <class Fn> void onThreads(int threads, Fn&& fn)
 {
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(fn);
-        } catch (const std::system_error&) {
-            break;
-        }
+    if (threads <= 1) {
+        fn();
+        return;
     }
-    fn();
-    for (auto& t : pool)
-        t.join();
+    runOnHelpers(threads - 1, std::function<void()>(std::ref(fn)));
 }
 
 // Calls fn(item) for every item of 0..count-1, on up to `threads` threads that
