@@ -341,15 +341,36 @@ ListNames::ListNames(const MarketStore& store) : m_store(store)
         std::vector<Code> row;
         std::vector<uint32_t> table;
         std::vector<uint32_t> first; // the first share with each share's code
+        // The codes of the last list's ticked markets (slot and codes of
+        // each) and their twins: a rebuild makes several lists from the same.
+        std::vector<std::pair<int, std::string>> lastCodes;
+        std::vector<uint8_t> lastTwin;
     };
     thread_local Scratch scratch;
+    {
+        size_t at = 0;
+        bool same = true;
+        for (int slot = 0; slot < store.slotCount() && same; ++slot) {
+            if (!store.marketTicked(slot))
+                continue;
+            same = at < scratch.lastCodes.size() && scratch.lastCodes[at].first == slot &&
+                   scratch.lastCodes[at].second == store.slots[size_t(slot)].codes;
+            ++at;
+        }
+        if (same && at == scratch.lastCodes.size() && scratch.lastTwin.size() == codes) {
+            m_twin = scratch.lastTwin;
+            return;
+        }
+    }
     std::vector<Code>& row = scratch.row;
     row.clear();
     row.reserve(codes);
+    scratch.lastCodes.clear();
     for (int slot = 0; slot < store.slotCount(); ++slot) {
         if (!store.marketTicked(slot))
             continue;
         const MarketSlot& s = store.slots[size_t(slot)];
+        scratch.lastCodes.emplace_back(slot, s.codes);
         for (int pos = 0; pos < s.shareCount(); ++pos) {
             const std::string_view code = s.codeAt(pos);
             row.push_back({codeHead(code), codeTail(code), false, slot});
@@ -387,6 +408,7 @@ ListNames::ListNames(const MarketStore& store) : m_store(store)
     m_twin.resize(codes);
     for (size_t k = 0; k < codes; ++k)
         m_twin[k] = row[first[k]].twin;
+    scratch.lastTwin = m_twin;
 }
 
 std::string ListNames::operator()(int slot, int pos) const

@@ -137,6 +137,19 @@ TEST(AllSharesList, ACodeOfTwoMarketsNamesItsMarketAndFindsItsShare)
     EXPECT_EQ(portfolioNameOf(s, 1, "CK CD"), "CK CD");
     EXPECT_EQ(portfolioNameOf(s, 0, "QQ"), "QQ ^AB");
 
+    // Lists made again after a change of codes or ticks (each one made anew,
+    // however many lists came before from the same codes).
+    s.slots[1].codes.replace(size_t(kCodeWidth), 2, "CL");
+    EXPECT_EQ(buildAllSharesList(s, PriceFilter{}).items, (Items{"^^AB", "^CD", "CK", "CK", "CL", "QQ"}));
+    s.slots[1].codes.replace(size_t(kCodeWidth), 2, "CK");
+    s.known[size_t(s.slots[2].key)].ticked = true;
+    EXPECT_EQ(buildAllSharesList(s, PriceFilter{}).items,
+              (Items{"^^AB", "^CD", "^EF", "CK ^AB", "CK ^AB", "CK CD", "CK EF", "QQ"}));
+    s.known[size_t(s.slots[0].key)].ticked = false;
+    s.known[size_t(s.slots[2].key)].ticked = false;
+    EXPECT_EQ(buildAllSharesList(s, PriceFilter{}).items, (Items{"^CD", "CK"}));
+    s.known[size_t(s.slots[0].key)].ticked = true;
+
     // With the affix on every name differs already.
     s.affixOn = true;
     s.affixPrefix = true;
