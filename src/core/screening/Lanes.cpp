@@ -120,6 +120,10 @@ inline VD greater(VD x, VD y)
 {
     return _mm_max_pd(x, y);
 }
+inline VD mulAdd(VD a, VD b, VD c)
+{
+    return a * b + c;
+}
 #include "screening/LanesKernel.inc"
 } // namespace generic
 
@@ -222,6 +226,10 @@ inline VD greater(VD x, VD y)
 {
     return _mm256_max_pd(x, y);
 }
+inline VD mulAdd(VD a, VD b, VD c)
+{
+    return a * b + c;
+}
 #include "screening/LanesKernel.inc"
 } // namespace avx2
 #if defined(__clang__)
@@ -296,6 +304,12 @@ inline VD lesser(VD x, VD y)
 inline VD greater(VD x, VD y)
 {
     return _mm512_max_pd(x, y);
+}
+// a b + c for the weighted sums, fused where the level has it (their
+// bound holds either way).
+inline VD mulAdd(VD a, VD b, VD c)
+{
+    return _mm512_fmadd_pd(a, b, c);
 }
 #include "screening/LanesKernel.inc"
 } // namespace avx512
@@ -378,6 +392,10 @@ inline VD greater(VD x, VD y)
 {
     const auto take = x > y;
     return take ? x : y;
+}
+inline VD mulAdd(VD a, VD b, VD c)
+{
+    return a * b + c;
 }
 #include "screening/LanesKernel.inc"
 } // namespace generic
