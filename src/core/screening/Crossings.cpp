@@ -559,9 +559,20 @@ std::vector<ShareVerdict> exponentialVerdictsOfMany(const SeriesList& series, co
     const size_t days = size_t(std::max(cs.crossingDays, 1));
     // A step back costs a few price reads.
     constexpr size_t kReadsPerStep = 4;
+    constexpr size_t kFloatsPerLine = 64 / sizeof(float);
     forEachOnThreads(groups, threadsFor(bulk, series.size() * days * kReadsPerStep), [&](size_t g) {
         const size_t first = g * width, count = std::min(width, series.size() - first);
         const Emas* today = &todays[first];
+        // The newest prices of the group's series (up to a few hundred),
+        // which the scan read long ago: fetched all at once, not one miss
+        // after another.
+        constexpr size_t kFetchedBack = 256;
+        for (size_t j = first; j < first + count; ++j) {
+            const PriceSeries& p = *series[j];
+            const size_t back = std::min({p.size(), days + 2, kFetchedBack});
+            for (size_t i = 0; i < back; i += kFloatsPerLine)
+                __builtin_prefetch(p.data() + p.size() - 1 - i);
+        }
 
         // Shares whose walk-back takes the whole number of days go into lanes;
         // the others are judged alone.
