@@ -47,7 +47,10 @@ HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& fil
             if (days == 0 ? !scan->facts(slot, pos).passes : p.empty() || (filter.on && !passesPriceFilter(filter, p)))
                 continue;
             shares.push_back({slot, pos, &p});
-            work += days == 0 ? 1 : std::min(p.size(), days);
+            // A share costs at least as much as reading this many prices in a
+            // row: its last price is far from the others'.
+            constexpr size_t kPricesPerShare = 512;
+            work += std::max(kPricesPerShare, days == 0 ? 0 : std::min(p.size(), days));
         }
     }
 
@@ -58,6 +61,13 @@ HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& fil
     forEachOnThreads((shares.size() + kChunk - 1) / kChunk, threadsFor(bulk, work), [&](size_t chunk) {
         const size_t end = std::min(shares.size(), (chunk + 1) * kChunk);
         for (size_t k = chunk * kChunk; k < end; ++k) {
+            constexpr size_t kAhead = 16;
+            if (k + kAhead < end) {
+                const PriceSeries& ahead = *shares[k + kAhead].series;
+                __builtin_prefetch(ahead.data() + ahead.size() - 1);
+                if (days != 0 && ahead.size() > days)
+                    __builtin_prefetch(ahead.data() + ahead.size() - days);
+            }
             const PriceSeries& p = *shares[k].series;
             const size_t len = p.size();
             if (p[len - 1] == 0.0f)

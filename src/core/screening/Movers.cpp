@@ -224,7 +224,7 @@ MoversLists updateMoversLists(const MarketStore& store, const PriceFilter& filte
     std::vector<std::string> moverNames(shares.size());
     const ListNames names(store);
     constexpr size_t kChunk = 256;
-    constexpr size_t kAhead = 8;
+    constexpr size_t kAhead = 16;
     // A share costs about as much as reading this many prices in a row.
     constexpr size_t kPricesPerShare = 512;
     forEachOnThreads((shares.size() + kChunk - 1) / kChunk, threadsFor(bulk, shares.size() * kPricesPerShare),
