@@ -79,7 +79,8 @@ PriceScan::PriceScan(const MarketStore& store, const PriceFilter& filter, const 
                              if (k + kAhead < end) {
                                  const PriceSeries& ahead = *all[k + kAhead];
                                  if (!ahead.empty()) {
-                                     __builtin_prefetch(ahead.data() + ahead.size() - 1);
+                                     if (filter.on)
+                                         __builtin_prefetch(ahead.data() + ahead.size() - 1);
                                      if (emas && ahead.size() > b)
                                          __builtin_prefetch(ahead.data() + ahead.size() - b);
                                  }
