@@ -31,4 +31,8 @@ struct BulkOptions {
 // thread, since starting threads costs more than they save.
 int threadsFor(const BulkOptions& options, size_t work);
 
+// Visiting a share for a price or two, far in memory from the other shares'
+// prices, costs about as much as reading this many prices in a row.
+constexpr size_t kPricesPerShareVisit = 512;
+
 } // namespace trendmill

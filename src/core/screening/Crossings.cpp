@@ -503,38 +503,33 @@ std::vector<Emas> currentEmasOfMany(const SeriesList& series, AveragePeriods per
     for (size_t k : todo)
         (b >= 2 && b <= kLongestWindowPeriod && series[k]->size() >= b + window + window / 2 ? windowed : whole)
             .push_back(k);
-    if (!windowed.empty()) {
-        std::vector<uint8_t> unsettled(windowed.size());
-        forEachOnThreads((windowed.size() + width - 1) / width, threadsFor(bulk, totalLength(series, windowed)),
+    // Each group of `width` members on the threads: fn(first, count, today,
+    // range) fills the group's averages (and ranges), filed under their series.
+    auto byGroups = [&](const std::vector<size_t>& members, auto fn) {
+        forEachOnThreads((members.size() + width - 1) / width, threadsFor(bulk, totalLength(series, members)),
                          [&](size_t g) {
-                             const size_t first = g * width, count = std::min(width, windowed.size() - first);
+                             const size_t first = g * width, count = std::min(width, members.size() - first);
                              Emas today[kMaxLanes];
                              PriceRange range[kMaxLanes];
-                             emasOfWindows(bulk.level, series, &windowed[first], count, per, wa, wb, today,
-                                           ranges ? range : nullptr, &unsettled[first]);
+                             fn(first, count, today, ranges ? range : nullptr);
                              for (size_t j = 0; j < count; ++j) {
-                                 out[windowed[first + j]] = today[j];
+                                 out[members[first + j]] = today[j];
                                  if (ranges)
-                                     (*ranges)[windowed[first + j]] = range[j];
+                                     (*ranges)[members[first + j]] = range[j];
                              }
                          });
-        for (size_t n = 0; n < windowed.size(); ++n)
-            if (unsettled[n])
-                whole.push_back(windowed[n]);
-    }
+    };
+    std::vector<uint8_t> unsettled(windowed.size());
+    byGroups(windowed, [&](size_t first, size_t count, Emas* today, PriceRange* range) {
+        emasOfWindows(bulk.level, series, &windowed[first], count, per, wa, wb, today, range, &unsettled[first]);
+    });
+    for (size_t n = 0; n < windowed.size(); ++n)
+        if (unsettled[n])
+            whole.push_back(windowed[n]);
 
     const std::vector<size_t> order = longestFirst(series, std::move(whole));
-    const size_t groups = (order.size() + width - 1) / width;
-    forEachOnThreads(groups, threadsFor(bulk, totalLength(series, order)), [&](size_t g) {
-        const size_t first = g * width, count = std::min(width, order.size() - first);
-        Emas today[kMaxLanes];
-        PriceRange range[kMaxLanes];
-        emasOfGroup(bulk.level, series, &order[first], count, per, fa, fb, today, ranges ? range : nullptr);
-        for (size_t j = 0; j < count; ++j) {
-            out[order[first + j]] = today[j];
-            if (ranges)
-                (*ranges)[order[first + j]] = range[j];
-        }
+    byGroups(order, [&](size_t first, size_t count, Emas* today, PriceRange* range) {
+        emasOfGroup(bulk.level, series, &order[first], count, per, fa, fb, today, range);
     });
     return out;
 }

@@ -47,10 +47,7 @@ HighLowLists updateHighLowLists(const MarketStore& store, const PriceFilter& fil
             if (days == 0 ? !scan->facts(slot, pos).passes : p.empty() || (filter.on && !passesPriceFilter(filter, p)))
                 continue;
             shares.push_back({slot, pos, &p});
-            // A share costs at least as much as reading this many prices in a
-            // row: its last price is far from the others'.
-            constexpr size_t kPricesPerShare = 512;
-            work += std::max(kPricesPerShare, days == 0 ? 0 : std::min(p.size(), days));
+            work += std::max(kPricesPerShareVisit, days == 0 ? 0 : std::min(p.size(), days));
         }
     }
 

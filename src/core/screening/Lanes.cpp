@@ -404,10 +404,25 @@ inline VD mulAdd(VD a, VD b, VD c)
 
 } // namespace
 
+// `return level::call` for the vector level's own namespace: its kernels, or
+// the generic ones where it has none.
+#if defined(TRENDMILL_X86_LEVELS)
+#define TRENDMILL_AT_LEVEL(level, call)                                                                                \
+    switch (level) {                                                                                                   \
+    case VectorLevel::Avx512:                                                                                          \
+        return avx512::call;                                                                                           \
+    case VectorLevel::Avx2:                                                                                            \
+        return avx2::call;                                                                                             \
+    default:                                                                                                           \
+        return generic::call;                                                                                          \
+    }
+#else
+#define TRENDMILL_AT_LEVEL(level, call) return generic::call;
+#endif
+
 PriceRange priceRange(VectorLevel level, const float* p, size_t n, PriceRange start)
 {
-    switch (level) {
-    case VectorLevel::Scalar: {
+    if (level == VectorLevel::Scalar) {
         PriceRange r = start;
         for (size_t i = 0; i < n; ++i) {
             const float v = std::fabs(p[i]);
@@ -416,21 +431,12 @@ PriceRange priceRange(VectorLevel level, const float* p, size_t n, PriceRange st
         }
         return r;
     }
-#if defined(TRENDMILL_X86_LEVELS)
-    case VectorLevel::Avx512:
-        return avx512::range(p, n, start);
-    case VectorLevel::Avx2:
-        return avx2::range(p, n, start);
-#endif
-    default:
-        return generic::range(p, n, start);
-    }
+    TRENDMILL_AT_LEVEL(level, range(p, n, start))
 }
 
 PriceTop priceTop(VectorLevel level, const float* p, size_t n, PriceRange* range)
 {
-    switch (level) {
-    case VectorLevel::Scalar: {
+    if (level == VectorLevel::Scalar) {
         PriceTop t;
         for (size_t i = 0; i < n; ++i) {
             const float v = std::fabs(p[i]);
@@ -443,21 +449,12 @@ PriceTop priceTop(VectorLevel level, const float* p, size_t n, PriceRange* range
             *range = priceRange(level, p, n, *range);
         return t;
     }
-#if defined(TRENDMILL_X86_LEVELS)
-    case VectorLevel::Avx512:
-        return avx512::top(p, n, range);
-    case VectorLevel::Avx2:
-        return avx2::top(p, n, range);
-#endif
-    default:
-        return generic::top(p, n, range);
-    }
+    TRENDMILL_AT_LEVEL(level, top(p, n, range))
 }
 
 WeightedSums weightedSums(VectorLevel level, const float* p, const double* first, const double* second, size_t k)
 {
-    switch (level) {
-    case VectorLevel::Scalar: {
+    if (level == VectorLevel::Scalar) {
         WeightedSums r;
         for (size_t i = 0; i < k; ++i) {
             const double v = std::fabs(double(p[i]));
@@ -466,82 +463,31 @@ WeightedSums weightedSums(VectorLevel level, const float* p, const double* first
         }
         return r;
     }
-#if defined(TRENDMILL_X86_LEVELS)
-    case VectorLevel::Avx512:
-        return avx512::weighted(p, first, second, k);
-    case VectorLevel::Avx2:
-        return avx2::weighted(p, first, second, k);
-#endif
-    default:
-        return generic::weighted(p, first, second, k);
-    }
+    TRENDMILL_AT_LEVEL(level, weighted(p, first, second, k))
 }
 
 int laneCount(VectorLevel level)
 {
-    switch (level) {
-    case VectorLevel::Scalar:
+    if (level == VectorLevel::Scalar)
         return 1;
-#if defined(TRENDMILL_X86_LEVELS)
-    case VectorLevel::Avx2:
-        return avx2::W;
-    case VectorLevel::Avx512:
-        return avx512::W;
-#endif
-    default:
-        return generic::W;
-    }
+    TRENDMILL_AT_LEVEL(level, W)
 }
 
 void emaLanes(VectorLevel level, const EmaLaneJob& job)
 {
-    switch (level) {
-#if defined(TRENDMILL_X86_LEVELS)
-    case VectorLevel::Avx512:
-        avx512::ema(job);
-        return;
-    case VectorLevel::Avx2:
-        avx2::ema(job);
-        return;
-#endif
-    default:
-        generic::ema(job);
-        return;
-    }
+    TRENDMILL_AT_LEVEL(level, ema(job))
 }
 
 void emaWindowLanes(VectorLevel level, const EmaWindowLaneJob& job)
 {
-    switch (level) {
-#if defined(TRENDMILL_X86_LEVELS)
-    case VectorLevel::Avx512:
-        avx512::emaWindow(job);
-        return;
-    case VectorLevel::Avx2:
-        avx2::emaWindow(job);
-        return;
-#endif
-    default:
-        generic::emaWindow(job);
-        return;
-    }
+    TRENDMILL_AT_LEVEL(level, emaWindow(job))
 }
 
 void walkBackLanes(VectorLevel level, const WalkBackLaneJob& job)
 {
-    switch (level) {
-#if defined(TRENDMILL_X86_LEVELS)
-    case VectorLevel::Avx512:
-        avx512::walkBack(job);
-        return;
-    case VectorLevel::Avx2:
-        avx2::walkBack(job);
-        return;
-#endif
-    default:
-        generic::walkBack(job);
-        return;
-    }
+    TRENDMILL_AT_LEVEL(level, walkBack(job))
 }
+
+#undef TRENDMILL_AT_LEVEL
 
 } // namespace trendmill

@@ -225,9 +225,7 @@ MoversLists updateMoversLists(const MarketStore& store, const PriceFilter& filte
     const ListNames names(store);
     constexpr size_t kChunk = 256;
     constexpr size_t kAhead = 16;
-    // A share costs about as much as reading this many prices in a row.
-    constexpr size_t kPricesPerShare = 512;
-    forEachOnThreads((shares.size() + kChunk - 1) / kChunk, threadsFor(bulk, shares.size() * kPricesPerShare),
+    forEachOnThreads((shares.size() + kChunk - 1) / kChunk, threadsFor(bulk, shares.size() * kPricesPerShareVisit),
                      [&](size_t chunk) {
                          const size_t end = std::min(shares.size(), (chunk + 1) * kChunk);
                          for (size_t k = chunk * kChunk; k < end; ++k) {

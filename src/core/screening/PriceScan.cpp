@@ -70,9 +70,7 @@ PriceScan::PriceScan(const MarketStore& store, const PriceFilter& filter, const 
     }
     constexpr size_t kShareChunk = 512;
     constexpr size_t kAhead = 16;
-    // A share costs about as much as reading this many prices in a row.
-    constexpr size_t kPricesPerShare = 512;
-    forEachOnThreads((total + kShareChunk - 1) / kShareChunk, threadsFor(bulk, total * kPricesPerShare),
+    forEachOnThreads((total + kShareChunk - 1) / kShareChunk, threadsFor(bulk, total * kPricesPerShareVisit),
                      [&](size_t chunk) {
                          const size_t end = std::min(total, (chunk + 1) * kShareChunk);
                          for (size_t k = chunk * kShareChunk; k < end; ++k) {

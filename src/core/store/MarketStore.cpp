@@ -308,29 +308,21 @@ size_t codeHash(uint64_t head, uint8_t tail, int shift)
 
 } // namespace
 
-ListNames::ListNames(const MarketStore& store) : m_store(store)
-{
-    m_affixes.resize(size_t(store.slotCount()));
-    m_start.assign(size_t(store.slotCount()) + 1, 0);
-    size_t codes = 0;
-    for (int slot = 0; slot < store.slotCount(); ++slot) {
-        m_start[size_t(slot)] = codes;
-        if (store.marketTicked(slot)) {
-            m_affixes[size_t(slot)] = store.marketAffix(slot);
-            codes += size_t(store.slots[size_t(slot)].shareCount());
-        }
-    }
-    m_start.back() = codes;
-    if (store.affixOn || codes == 0)
-        return;
+namespace {
 
-    // Every code of the ticked markets in one flat row; a table of places in
-    // the row finds the first share with each code. A code met again in
-    // another market is a twin (a market may hold a code twice: a delisted
-    // share and a live one). The table (four bytes a place, at most half
-    // full) stays in the processor's nearer caches, and the places of codes a
-    // little ahead are fetched early. The row and the table are kept by the
-    // thread for its next lists: fresh memory costs more than the work.
+// Whether another ticked market holds the same code, for every share of the
+// ticked markets (`codes` of them), in slot order. A code met again in
+// another market is a twin (a market may hold a code twice: a delisted share
+// and a live one). The codes go into one flat row; a table of places in the
+// row (four bytes a place, at most half full, so that it stays in the
+// processor's nearer caches) finds the first share with each code, and the
+// places of codes a little ahead are fetched early. The row and the table are
+// kept by the thread for its next lists: fresh memory costs more than the
+// work. So are the last lists' codes and twins: a rebuild makes several lists
+// from the same codes, and takes the twins again while the ticked markets
+// hold exactly those (compared byte for byte).
+std::vector<uint8_t> twinCodes(const MarketStore& store, size_t codes)
+{
     struct Code {
         uint64_t head; // bytes 0..7 of the code
         uint8_t tail;  // byte 8
@@ -340,37 +332,28 @@ ListNames::ListNames(const MarketStore& store) : m_store(store)
     struct Scratch {
         std::vector<Code> row;
         std::vector<uint32_t> table;
-        std::vector<uint32_t> first; // the first share with each share's code
-        // The codes of the last list's ticked markets (slot and codes of
-        // each) and their twins: a rebuild makes several lists from the same.
-        std::vector<std::pair<int, std::string>> lastCodes;
-        std::vector<uint8_t> lastTwin;
+        std::vector<uint32_t> first;                        // the first share with each share's code
+        std::vector<std::pair<int, std::string>> lastCodes; // slot and codes of each ticked market
+        std::vector<uint8_t> lastTwins;
     };
     thread_local Scratch scratch;
-    {
-        size_t at = 0;
-        bool same = true;
-        for (int slot = 0; slot < store.slotCount() && same; ++slot) {
-            if (!store.marketTicked(slot))
-                continue;
-            same = at < scratch.lastCodes.size() && scratch.lastCodes[at].first == slot &&
-                   scratch.lastCodes[at].second == store.slots[size_t(slot)].codes;
-            ++at;
-        }
-        if (same && at == scratch.lastCodes.size() && scratch.lastTwin.size() == codes) {
-            m_twin = scratch.lastTwin;
-            return;
-        }
-    }
+
+    std::vector<std::pair<int, const std::string*>> ticked;
+    for (int slot = 0; slot < store.slotCount(); ++slot)
+        if (store.marketTicked(slot))
+            ticked.emplace_back(slot, &store.slots[size_t(slot)].codes);
+    if (std::equal(
+            ticked.begin(), ticked.end(), scratch.lastCodes.begin(), scratch.lastCodes.end(),
+            [](const auto& now, const auto& last) { return now.first == last.first && *now.second == last.second; }))
+        return scratch.lastTwins;
+
     std::vector<Code>& row = scratch.row;
     row.clear();
     row.reserve(codes);
     scratch.lastCodes.clear();
-    for (int slot = 0; slot < store.slotCount(); ++slot) {
-        if (!store.marketTicked(slot))
-            continue;
+    for (const auto& [slot, slotCodes] : ticked) {
+        scratch.lastCodes.emplace_back(slot, *slotCodes);
         const MarketSlot& s = store.slots[size_t(slot)];
-        scratch.lastCodes.emplace_back(slot, s.codes);
         for (int pos = 0; pos < s.shareCount(); ++pos) {
             const std::string_view code = s.codeAt(pos);
             row.push_back({codeHead(code), codeTail(code), false, slot});
@@ -391,42 +374,46 @@ ListNames::ListNames(const MarketStore& store) : m_store(store)
         if (k + kAhead < codes)
             __builtin_prefetch(&table[codeHash(row[k + kAhead].head, row[k + kAhead].tail, shift)]);
         Code& c = row[k];
-        for (size_t at = codeHash(c.head, c.tail, shift);; at = (at + 1) & mask) {
-            if (table[at] == kEmpty) {
-                table[at] = uint32_t(k);
-                first[k] = uint32_t(k);
-                break;
-            }
-            Code& e = row[table[at]];
-            if (e.head == c.head && e.tail == c.tail) {
-                e.twin = e.twin || e.slot != c.slot;
-                first[k] = table[at];
-                break;
-            }
+        size_t at = codeHash(c.head, c.tail, shift);
+        while (table[at] != kEmpty && (row[table[at]].head != c.head || row[table[at]].tail != c.tail))
+            at = (at + 1) & mask;
+        if (table[at] == kEmpty)
+            table[at] = uint32_t(k);
+        Code& e = row[table[at]];
+        e.twin = e.twin || e.slot != c.slot;
+        first[k] = table[at];
+    }
+    scratch.lastTwins.resize(codes);
+    for (size_t k = 0; k < codes; ++k)
+        scratch.lastTwins[k] = row[first[k]].twin;
+    return scratch.lastTwins;
+}
+
+} // namespace
+
+ListNames::ListNames(const MarketStore& store) : m_store(store)
+{
+    m_affixes.resize(size_t(store.slotCount()));
+    m_start.assign(size_t(store.slotCount()) + 1, 0);
+    size_t codes = 0;
+    for (int slot = 0; slot < store.slotCount(); ++slot) {
+        m_start[size_t(slot)] = codes;
+        if (store.marketTicked(slot)) {
+            m_affixes[size_t(slot)] = store.marketAffix(slot);
+            codes += size_t(store.slots[size_t(slot)].shareCount());
         }
     }
-    m_twin.resize(codes);
-    for (size_t k = 0; k < codes; ++k)
-        m_twin[k] = row[first[k]].twin;
-    scratch.lastTwin = m_twin;
+    m_start.back() = codes;
+    if (!store.affixOn && codes > 0)
+        m_twin = twinCodes(store, codes);
 }
 
 std::string ListNames::operator()(int slot, int pos) const
 {
-    const std::string_view code = m_store.slots[size_t(slot)].codeAt(pos);
-    if (m_store.affixOn)
-        return m_store.displayName(code, m_affixes[size_t(slot)]);
-    // The code without its trailing spaces, and for a twin its market.
-    size_t n = code.size();
-    while (n > 0 && code[n - 1] == ' ')
-        --n;
+    std::string name = m_store.displayName(m_store.slots[size_t(slot)].codeAt(pos), m_affixes[size_t(slot)]);
     const size_t at = m_start[size_t(slot)] + size_t(pos);
-    if (m_twin.empty() || at >= m_start[size_t(slot) + 1] || !m_twin[at])
-        return std::string(code.substr(0, n));
-    const std::string& affix = m_affixes[size_t(slot)]; // the market code and a space
-    std::string name;
-    name.reserve(n + affix.size());
-    name.append(code.substr(0, n)).append(1, ' ').append(affix, 0, affix.size() - 1);
+    if (!m_twin.empty() && at < m_start[size_t(slot) + 1] && m_twin[at])
+        name += ' ' + m_store.marketFileCode(slot);
     return name;
 }
 
